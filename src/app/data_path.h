@@ -1,0 +1,4 @@
+#pragma once
+
+// Finds the data directory and sets dataPath.
+void DetectDataPath();

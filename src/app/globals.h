@@ -1,0 +1,51 @@
+// Every program-wide variable of the game, defined once in globals.cpp with
+// its start value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One record of the high-score file: 21 bytes, packed, little-endian.
+struct HighScoreRecord {
+  std::int16_t mines = 0;
+  char winner[15] = {};
+  std::int32_t seconds = 0;
+};
+
+// Game state: 0 playing, 1 idle, 2 new game requested.
+extern std::int16_t gameState;
+extern std::int16_t mineCount;
+extern std::int16_t boardSaved;
+extern std::int16_t soundOn;
+extern float gameClock;
+extern std::string dataPath;
+extern std::int16_t menuShown;
+
+// Board grids, indexed [column 0..31][row 0..19]; the outer ring is border.
+extern std::int16_t mineGrid[32][20];
+extern std::int16_t viewGrid[32][20];
+extern std::int16_t adjacentCount;
+extern std::int16_t revealedInPass;
+
+// Mouse state as the last poll left it.
+extern float mouseCol;
+extern float mouseRow;
+extern float mouseButtons;
+
+// The shared record buffer of the high-score file and its screens.
+extern HighScoreRecord highScoreRecord;
+
+// The loaded font: [code 0..127][column 1..5][row 1..6].
+extern std::int16_t glyphTable[128][6][7];
+
+extern std::int16_t blasterBase;
+extern std::int16_t dmaChannel;
+
+// Hover frames of the menu's six buttons, in the menu's button order.
+extern std::int16_t hoverShown[6];
+
+// The interrupt gateway; not loaded while its first two bytes are zero.
+extern std::uint8_t interruptStub[53];
+
+// Puts every variable above back to its start value.
+void ResetGlobals();

@@ -1,0 +1,1 @@
+int SkeletonPlaceholder() { return 0; }

@@ -1,0 +1,4 @@
+#pragma once
+
+// The input loop of one game.
+void PlayGame();

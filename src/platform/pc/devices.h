@@ -1,0 +1,43 @@
+// The machine as the hosts see it: start and reset, input into the devices,
+// and the picture out of them. Game code never includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Puts every device back to its power-on state: text mode, cleared pages,
+// empty key buffer, mouse driver at rest, sound card and DMA idle, files
+// closed, the environment as the host set it.
+void ResetMachine();
+
+// Input from the host.
+void PushKey(const std::string& key);  // as ReadKey returns it
+// Absolute pointer position in driver units (two horizontal units per pixel
+// of the 320-pixel picture, one vertical unit per row); the driver clamps
+// it to its ranges.
+void SetMousePosition(int driverX, int driverY);
+void SetMouseButtons(int buttons);  // bit 0 left, bit 1 right, bit 2 middle
+
+// The environment that the machine's DOS sees.
+void SetEnvironmentVariable(const std::string& name, const std::string& value);
+
+// The picture a player sees: the text screen (blinking included) or the
+// visible page with the driver's pointer over it, through the default
+// palette, as 0xAARRGGBB pixels.
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+// Renders the display into `frame`; false (and `frame` untouched) when the
+// picture is the same as at the last call, unless `force`.
+bool RenderDisplay(Frame& frame, bool force);
+// Machine time at which the picture changes by itself (the text blink).
+std::int64_t NextDisplayChangeMicros();
+
+// The default EGA/VGA palette, 0xAARRGGBB.
+extern const std::uint32_t kPalette[16];
+
+}  // namespace pc

@@ -1,0 +1,5 @@
+#pragma once
+
+void DrawMenu();
+void MenuLoop();
+void UpdateMenuHover(float x, float y);
