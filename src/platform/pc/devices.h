@@ -37,6 +37,15 @@ bool RenderDisplay(Frame& frame, bool force);
 // Machine time at which the picture changes by itself (the text blink).
 std::int64_t NextDisplayChangeMicros();
 
+// The text screen's cells, for the hosts' screenshots and for tests.
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+struct TextCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;  // bits 0-3 fg, 4-6 bg, 7 blink
+};
+TextCell ReadTextCell(int row, int column);
+
 // The default EGA/VGA palette, 0xAARRGGBB.
 extern const std::uint32_t kPalette[16];
 

@@ -1,1 +1,0 @@
-int SkeletonPlaceholder() { return 0; }

@@ -1,0 +1,6 @@
+// Stand-in until this screen lands.
+#include "app/startup.h"
+
+void RunMorlex() {}
+void RunStartUp() {}
+void RunMainLoop() {}

@@ -1,0 +1,4 @@
+// Stand-in until this screen lands.
+#include "game/play.h"
+
+void PlayGame() {}

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include "platform/machine.h"
+#include "platform/pc/devices.h"
+
+TEST(Machine, SwitchingToGraphicsClearsEveryPage) {
+  pc::ResetMachine();
+  pc::PagePixels(2)[5] = 7;
+  pc::SetGraphicsMode();
+  EXPECT_EQ(pc::PagePixels(2)[5], 0);
+  pc::PagePixels(2)[5] = 7;
+  pc::SetGraphicsMode();
+  EXPECT_EQ(pc::PagePixels(2)[5], 7);
+}
