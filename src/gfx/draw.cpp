@@ -15,8 +15,13 @@ constexpr int kPageBytes = kWidth * kHeight;
 // Far off the screen, yet small enough that sums of a few stay in an int.
 constexpr int kFarAway = 1 << 20;
 
-// Default rounding mode: nearest, halves to even.
+// Nearest, halves to even (the default rounding mode). Whole numbers, what
+// callers nearly always pass, skip the library call.
 int RoundToPixel(float value) {
+  if (value > -kFarAway && value < kFarAway) {
+    const int whole = static_cast<int>(value);
+    if (static_cast<float>(whole) == value) return whole;
+  }
   const float rounded = std::nearbyint(value);
   if (!(rounded > -kFarAway)) return -kFarAway;
   if (rounded > kFarAway) return kFarAway;
@@ -45,10 +50,23 @@ void FillRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 }
 
 void FrameRect(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-  FillRect(x1, y1, x2, y1, colour);
-  FillRect(x1, y2, x2, y2, colour);
-  FillRect(x1, y1, x1, y2, colour);
-  FillRect(x2, y1, x2, y2, colour);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 < 0 || y1 < 0 || x2 >= kWidth || y2 >= kHeight) {
+    FillRect(x1, y1, x2, y1, colour);
+    FillRect(x1, y2, x2, y2, colour);
+    FillRect(x1, y1, x1, y2, colour);
+    FillRect(x2, y1, x2, y2, colour);
+    return;
+  }
+  std::uint8_t* page = ActivePixels();
+  const auto rowBytes = static_cast<std::size_t>(x2 - x1 + 1);
+  std::memset(page + y1 * kWidth + x1, colour, rowBytes);
+  std::memset(page + y2 * kWidth + x1, colour, rowBytes);
+  for (int y = y1 + 1; y < y2; ++y) {
+    page[y * kWidth + x1] = colour;
+    page[y * kWidth + x2] = colour;
+  }
 }
 
 bool ValidPage(int page) { return page >= 0 && page < pc::kPageCount; }
