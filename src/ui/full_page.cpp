@@ -6,6 +6,7 @@
 #include "gfx/font.h"
 #include "input/mouse.h"
 #include "sound/wave.h"
+#include "ui/pointer.h"
 
 // The dark copy shows one pixel up and to the left of the bright one.
 void DrawPageTitle(std::string_view title) {
@@ -23,9 +24,9 @@ void WaitPageOk() {
   MouseCursor(1);
   for (;;) {
     WaitMouseChange();
-    const float x = mouseCol * 4 - 4;
-    const float y = mouseRow * 8 - 8;
-    if (mouseButtons == 1 && x > 260 && x < 300 && y > 160 && y < 180) break;
+    if (mouseButtons == 1 &&
+        StrictlyInside(PointerX(), PointerY(), 260, 160, 300, 180))
+      break;
   }
   PlayWave(dataPath + "click.mrx");
   MouseCursor(0);

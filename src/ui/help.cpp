@@ -15,9 +15,9 @@ void ShowHelp() {
 
   // Opened for input only, so that a missing help file is not created; a
   // missing or empty file leaves the page without text.
-  float linePosition = 25;
   const int handle = pc::OpenFile(dataPath + "MORLEX.DSC", pc::FileMode::Input);
   if (handle != 0) {
+    float linePosition = 25;
     std::string line;
     while (pc::ReadLine(handle, line)) {
       linePosition += 10;

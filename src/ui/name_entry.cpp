@@ -10,6 +10,7 @@
 #include "input/mouse.h"
 #include "scores/high_score_file.h"
 #include "sound/wave.h"
+#include "ui/pointer.h"
 
 namespace {
 
@@ -99,16 +100,16 @@ void EnterName() {
   MouseCursor(1);
   for (;;) {
     WaitMouseChange();
-    const float x = mouseCol * 4 - 4;
-    const float y = mouseRow * 8 - 8;
+    const float x = PointerX();
+    const float y = PointerY();
     if (mouseButtons == 1) {
-      if (x > 80 && x < 235 && y > 80 && y < 103) {
+      if (StrictlyInside(x, y, 80, 80, 235, 103)) {
         PressLetter(x, y, name);
-      } else if (x > 80 && x < 91 && y > 104 && y < 115) {
+      } else if (StrictlyInside(x, y, 80, 104, 91, 115)) {
         PressSpace(name);
-      } else if (x > 92 && x < 103 && y > 104 && y < 115) {
+      } else if (StrictlyInside(x, y, 92, 104, 103, 115)) {
         PressBackspace(name);
-      } else if (x > 196 && x < 236 && y > 132 && y < 152) {
+      } else if (StrictlyInside(x, y, 196, 132, 236, 152)) {
         PlayWave(dataPath + "click.mrx");
         if (name.empty()) name = "Nameless Person";
         AssignWinner(name);
