@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/fonts.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"
 
@@ -171,6 +172,73 @@ TEST_F(Display, AnUnchangedFrameIsLeftUntouched) {
   frame.pixels[0] = 0x12345678;
   EXPECT_FALSE(pc::RenderDisplay(frame, false));
   EXPECT_EQ(frame.pixels[0], 0x12345678u);
+}
+
+// A person checks these pictures once; the test keeps them from drifting.
+TEST_F(Display, TextScreenLooksAsAPlayerSawIt) {
+  pc::SetTextColour(14, 1);
+  pc::WriteText("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
+  pc::NewLine();
+  pc::WriteText("\xBA MORLEX \xBA");
+  pc::NewLine();
+  pc::WriteText("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
+  pc::NewLine();
+  pc::SetTextColour(7, 0);
+  pc::WriteText(" Arrows \x18 \x19 \x1A \x1B, shades \xB0\xB1\xB2\xDB");
+  pc::NewLine();
+  pc::SetTextColour(30, 4);
+  pc::WriteText(" Blinking on red");
+  pc::NewLine();
+  EXPECT_TRUE(support::MatchesGolden(Render(), "text_screen_sample"));
+  headless::AdvanceMicros(kBlinkUs);
+  EXPECT_TRUE(support::MatchesGolden(Render(), "text_screen_sample_blinked"));
+}
+
+TEST_F(Display, GraphicsTextAndPointerLookAsAPlayerSawThem) {
+  pc::SetGraphicsMode();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      pc::PagePixels(0)[y * 320 + x] = static_cast<std::uint8_t>(x / 20);
+  pc::WriteText(" Bad Wave File Format");
+  CallMouseDriver(1);
+  pc::SetMousePosition(320, 100);
+  EXPECT_TRUE(support::MatchesGolden(Render(), "graphics_with_pointer"));
+}
+
+template <std::size_t kRows>
+bool Blank(const std::uint8_t (&glyph)[kRows]) {
+  return std::all_of(glyph, glyph + kRows, [](std::uint8_t r) { return !r; });
+}
+
+template <std::size_t kRows>
+bool Same(const std::uint8_t (&a)[kRows], const std::uint8_t (&b)[kRows]) {
+  return std::equal(a, a + kRows, b);
+}
+
+TEST(Fonts, EveryCharacterTheGamePrintsHasItsOwnGlyph) {
+  for (int c = '!'; c <= '~'; ++c) {
+    EXPECT_FALSE(Blank(pc::kTextFont8x16[c])) << c;
+    EXPECT_FALSE(Blank(pc::kGraphicsFont8x8[c])) << c;
+  }
+  // The banner's double-line frame and the arrows; a font that draws the
+  // double lines as single ones would spoil the banner.
+  const std::pair<int, int> doubleAndSingle[] = {
+      {0xBA, 0xB3}, {0xBB, 0xBF}, {0xBC, 0xD9},
+      {0xC8, 0xC0}, {0xC9, 0xDA}, {0xCD, 0xC4},
+  };
+  for (auto [twin, single] : doubleAndSingle) {
+    EXPECT_FALSE(Blank(pc::kTextFont8x16[twin])) << twin;
+    EXPECT_FALSE(Same(pc::kTextFont8x16[twin], pc::kTextFont8x16[single]))
+        << twin;
+    EXPECT_FALSE(Same(pc::kGraphicsFont8x8[twin], pc::kGraphicsFont8x8[single]))
+        << twin;
+  }
+  for (int arrow : {0x18, 0x19, 0x1A, 0x1B}) {
+    EXPECT_FALSE(Blank(pc::kTextFont8x16[arrow])) << arrow;
+    EXPECT_FALSE(Blank(pc::kGraphicsFont8x8[arrow])) << arrow;
+  }
+  EXPECT_TRUE(Blank(pc::kTextFont8x16[' ']));
+  EXPECT_TRUE(Blank(pc::kTextFont8x16[0]));
 }
 
 class Pointer : public Display {
