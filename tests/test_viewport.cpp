@@ -1,6 +1,8 @@
 // The window's picture placement and the mouse mapping through it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/pc/viewport.h"
 
 namespace {
@@ -17,6 +19,8 @@ struct PointCase {
   int pixelX, pixelY;
   bool onPicture = true;
 };
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.what; }
 
 class MapWindowPointTest : public testing::TestWithParam<PointCase> {};
 
