@@ -69,11 +69,13 @@ bool DirectoryWritable(const std::string& directory) {
          faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Whether a write to the file itself can be made where it lies.
+// Whether the file can be created, written and replaced where it lies. A
+// directory that cannot be written sends all of its files' changes to the
+// overlay, so that they never split between the two places.
 bool RealLocationWritable(const HostFile& place) {
-  if (IsMarkedUnwritable(place.directory)) return false;
+  if (!DirectoryWritable(place.directory)) return false;
   const std::string path = place.Path();
-  if (!IsRegularFile(path)) return DirectoryWritable(place.directory);
+  if (!IsRegularFile(path)) return true;
   const int fd = OpenRegular(path, O_WRONLY);
   if (fd >= 0) {
     close(fd);
@@ -107,8 +109,8 @@ std::string VisiblePath(const HostFile& place) {
   return place.Path();
 }
 
-bool OpenOnHost(Handle& handle, const std::string& path) {
-  if (handle.mode != FileMode::Input) {
+bool OpenOnHost(Handle& handle, const std::string& path, bool mayWrite) {
+  if (handle.mode != FileMode::Input && mayWrite) {
     handle.fd = OpenRegular(path, O_RDWR);
     if (handle.fd >= 0) {
       handle.writable = true;
@@ -149,7 +151,7 @@ void Rebind(const std::shared_ptr<MemoryFile>& file, const std::string& path) {
   for (Handle& handle : handles) {
     if (!handle.inUse || handle.memory != file) continue;
     handle.memory.reset();
-    if (OpenOnHost(handle, path)) TakeLock(handle);
+    if (OpenOnHost(handle, path, true)) TakeLock(handle);
   }
 }
 
@@ -302,9 +304,12 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   if (auto memory = FindMemoryFile(*place)) {
     handle.memory = memory;
   } else {
-    const std::string path = VisiblePath(*place);
+    const std::string copy = OverlayCopy(*place);
+    const bool realWritable = RealLocationWritable(*place);
+    const bool useCopy = !copy.empty() && !realWritable;
+    const std::string path = useCopy ? copy : place->Path();
     if (IsRegularFile(path)) {
-      if (!OpenOnHost(handle, path)) return 0;
+      if (!OpenOnHost(handle, path, useCopy || realWritable)) return 0;
     } else {
       // Something that is not a file stands there; a dangling link is
       // created through on the first write.
