@@ -20,16 +20,16 @@ struct DelayCase {
 // instead of hanging it.
 TEST(Delay, LastsItsTimeOnTheMachineClockAndEndsAcrossMidnight) {
   const DelayCase cases[] = {
-      {36000.0, 0.5f},   {36000.0, 0.2f},   {0.0, 0.5f},
-      {50000.3, 3.0f},   {86399.8, 0.5f},   {86399.99, 0.2f},
-      {86399.5, 0.5f},   {86399.0, 2.0f},   {86390.0, 0.5f},
+      {36000.0, 0.5f}, {36000.0, 0.2f}, {0.0, 0.5f},
+      {50000.3, 3.0f}, {86399.8, 0.5f}, {86399.99, 0.2f},
+      {86399.5, 0.5f}, {86399.0, 2.0f}, {86390.0, 0.5f},
   };
   for (const DelayCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Delay(" << c.seconds << ") from "
-                                    << c.startTimeOfDay);
+    SCOPED_TRACE(testing::Message()
+                 << "Delay(" << c.seconds << ") from " << c.startTimeOfDay);
     support::FreshMachine(c.startTimeOfDay);
     const std::int64_t before = host::NowMicros();
-    Delay(c.seconds);
+    EXPECT_NO_THROW(Delay(c.seconds)) << "the pause did not end";
     const double elapsed = (host::NowMicros() - before) / 1e6;
     EXPECT_GE(elapsed, c.seconds - kClockStepSeconds);
     EXPECT_LT(elapsed, c.seconds + 0.1);

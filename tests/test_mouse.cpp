@@ -33,9 +33,7 @@ class Mouse : public ::testing::Test {
     SetMouseRangeY(0, 200);
   }
 
-  static std::int64_t Polls() {
-    return host::headless::CountedWaits().input;
-  }
+  static std::int64_t Polls() { return host::headless::CountedWaits().input; }
 };
 
 struct PollCase {
@@ -137,8 +135,8 @@ TEST_F(Mouse, WaitMouseChangeComparesUnroundedPollsWithTheRoundedFirst) {
       {"resting at 7.25 rows", 96, 50, "wait 1\nwait 1\n", 2},
       {"13.5 remembered as 14, then exactly 14", 100, 48,
        "move 52 48\nwait 1\nwait 1\n", 0},
-      {"12.5 remembered as 12, then exactly 12", 92, 48,
-       "move 44 48\nwait 1\n", 0},
+      {"12.5 remembered as 12, then exactly 12", 92, 48, "move 44 48\nwait 1\n",
+       0},
       {"12.5 remembered as 12, then exactly 13", 92, 48, "move 48 48\n", 2},
   };
   for (const ChangeCase& c : cases) {
