@@ -1,0 +1,69 @@
+#include "platform/pc/port_bus.h"
+
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc/port_trace.h"
+
+namespace pc {
+namespace {
+
+struct Claim {
+  std::uint16_t first, last;
+  PortDevice* device;
+};
+
+std::vector<Claim> claims;
+bool tracing = false;
+std::vector<PortAccess> trace;
+
+PortDevice* DeviceAt(std::uint16_t port) {
+  for (auto claim = claims.rbegin(); claim != claims.rend(); ++claim)
+    if (port >= claim->first && port <= claim->last) return claim->device;
+  return nullptr;
+}
+
+
+}  // namespace
+
+void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device) {
+  claims.push_back({first, last, &device});
+}
+
+void DetachAllPorts() {
+  claims.clear();
+  TracePorts(false);
+}
+
+void TracePorts(bool on) {
+  tracing = on;
+  trace.clear();
+}
+
+const std::vector<PortAccess>& TracedPorts() { return trace; }
+
+std::uint8_t InPort(std::uint16_t port) {
+  // A status read may wait inside the device; the trace keeps the moment
+  // the read began.
+  const std::int64_t atMicros = host::NowMicros();
+  PortDevice* device = DeviceAt(port);
+  const std::uint8_t value = device ? device->Read(port) : 0xFF;
+  if (tracing) trace.push_back({false, port, value, atMicros});
+  return value;
+}
+
+void OutPort(std::uint16_t port, std::uint8_t value) {
+  if (tracing) trace.push_back({true, port, value, host::NowMicros()});
+  if (PortDevice* device = DeviceAt(port)) device->Write(port, value);
+}
+
+int PollCounter::Note(std::uint16_t port, std::uint8_t value) {
+  if (port_ == port && value_ == value) return ++repeats_;
+  port_ = port;
+  value_ = value;
+  repeats_ = 0;
+  return 0;
+}
+
+}  // namespace pc

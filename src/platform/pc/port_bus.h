@@ -1,0 +1,35 @@
+// The I/O port bus: devices claim port ranges and InPort / OutPort reach
+// whichever device holds the port. A port that no device claims reads FFh,
+// as an unconnected ISA data bus floats high.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t Read(std::uint16_t port) = 0;
+  virtual void Write(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+// The device is borrowed, not owned. A later claim over the same ports wins,
+// so a test can put a faulty device in front of a real one.
+void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device);
+void DetachAllPorts();
+
+// Counts the reads in a row at which a polled status port showed no change,
+// the `repeats` that a host wait point takes.
+class PollCounter {
+ public:
+  int Note(std::uint16_t port, std::uint8_t value);
+  void Forget() { port_ = -1; }
+
+ private:
+  int port_ = -1;
+  std::uint8_t value_ = 0;
+  int repeats_ = 0;
+};
+
+}  // namespace pc
