@@ -65,7 +65,8 @@ int ReadBlasterSettings() {
   if (blaster.empty()) return 0;
   const std::size_t a = blaster.find('A');
   const std::size_t portField = a == std::string::npos ? 0 : a + 1;
-  const int port = ReadHexDigits(std::string_view(blaster).substr(portField, 3));
+  const int port =
+      ReadHexDigits(std::string_view(blaster).substr(portField, 3));
   if (port == 0xCB) return -1;
   if (port > 0) {
     const std::size_t d = blaster.find('D');

@@ -33,6 +33,7 @@ constexpr std::int32_t kHighSpeedAboveByteRate = 22000;
 // gives, plus a second, has stalled: its DMA channel is not the card's.
 constexpr float kSlowestDspBytesPerSecond = 1000000.0f / 256.0f;
 constexpr float kBlockEndSlackSeconds = 1.0f;
+constexpr int kPollsPerClockRead = 16;
 
 void WriteMixer(std::uint8_t reg, std::uint8_t value) {
   pc::OutPort(static_cast<std::uint16_t>(blasterBase + kMixerIndexPort), reg);
@@ -44,21 +45,23 @@ int ComputeTimeConstant(std::int32_t sampleRate, std::int16_t channels) {
       256.0 - 1000000.0 / (static_cast<double>(sampleRate) * channels);
   // Rounds halves to even, as the game's integer conversion does. The clamp
   // only keeps a rate of zero from overflowing; real rates stay inside it.
-  return static_cast<int>(std::nearbyint(std::clamp(timeConstant, -1e6, 256.0)));
+  return static_cast<int>(
+      std::nearbyint(std::clamp(timeConstant, -1e6, 256.0)));
 }
 
 void WaitForBlockEnd(const DmaChannelPorts& ports, std::uint16_t length) {
   const float limitSeconds =
       length / kSlowestDspBytesPerSecond + kBlockEndSlackSeconds;
-  bool timing = false;
   float start = 0;
-  while (!(pc::InPort(ports.status) & ports.statusValue)) {
-    if (!timing) {
+  // The clock is read only now and then, so that the wait stays a run of
+  // status polls that the machine can sleep through.
+  for (int polls = 0; !(pc::InPort(ports.status) & ports.statusValue);
+       ++polls) {
+    if (polls == 0)
       start = pc::TimeOfDay();
-      timing = true;
-    } else if (CountSecondsSince(start) > limitSeconds) {
+    else if (polls % kPollsPerClockRead == 0 &&
+             CountSecondsSince(start) > limitSeconds)
       EndWithSoundError(" SoundBlaster DMA Transfer Timed Out!");
-    }
   }
 }
 

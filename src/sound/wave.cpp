@@ -1,10 +1,11 @@
+#include "sound/wave.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "app/globals.h"
 #include "platform/machine.h"
 #include "sound/blaster.h"
-#include "sound/wave.h"
 
 namespace {
 

@@ -53,9 +53,9 @@ void ReadWaveHeader(const std::string& fileName, WaveHeader& header) {
   const std::int32_t bitsPerSample = ReadNumber(file, 2);
   // The rest of the format chunk is skipped; its length counts as a signed
   // 16-bit number, so a huge or negative one skips nothing.
-  const auto rest = static_cast<std::int16_t>(
-      static_cast<std::uint32_t>(formatLength) -
-      static_cast<std::uint32_t>(kFormatFieldBytes));
+  const auto rest =
+      static_cast<std::int16_t>(static_cast<std::uint32_t>(formatLength) -
+                                static_cast<std::uint32_t>(kFormatFieldBytes));
   if (rest > 0) file.position += rest;
   std::string chunkId = ReadId(file);
   if (chunkId == "FACT") {

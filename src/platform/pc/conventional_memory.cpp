@@ -37,8 +37,7 @@ void ResetConventionalMemory() {
 
 FarPointer AllocateConventional(std::size_t bytes) {
   if (bytes > kDmaPageBytes) return {};
-  const auto size =
-      static_cast<std::uint32_t>(std::max<std::size_t>(bytes, 1));
+  const auto size = static_cast<std::uint32_t>(std::max<std::size_t>(bytes, 1));
   std::uint32_t start = kArenaStart;
   auto next = used.begin();
   while (true) {

@@ -75,11 +75,7 @@ std::uint8_t Dma8237::ReadRegister(int reg) {
   switch (reg) {
     case Status: {
       const std::uint8_t value = TakeStatus();
-      // The game learns a block's end by polling here.
-      const int repeats = polls_.Note(static_cast<std::uint16_t>(reg), value);
-      host::Wait(host::WaitKind::Device,
-                 std::max(NextChangeMicros(), host::NowMicros()), repeats);
-      return value;
+      return StatusWaitPoint(statusPort_, value, NextChangeMicros());
     }
     case MasterClear:  // reads the temporary register
       return 0;
@@ -120,7 +116,6 @@ void Dma8237::WriteRegister(int reg, std::uint8_t value) {
       status_ = 0;
       command_ = 0;
       highByteNext_ = false;
-      polls_.Forget();
       break;
     case ClearMasks:
       for (Channel& channel : channels_) channel.masked = false;

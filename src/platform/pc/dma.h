@@ -13,7 +13,8 @@ namespace pc {
 
 class Dma8237 {
  public:
-  explicit Dma8237(bool wordUnits) : wordUnits_(wordUnits) {}
+  Dma8237(bool wordUnits, std::uint16_t statusPort)
+      : wordUnits_(wordUnits), statusPort_(statusPort) {}
 
   std::uint8_t ReadRegister(int reg);
   void WriteRegister(int reg, std::uint8_t value);
@@ -55,11 +56,11 @@ class Dma8237 {
                  std::uint8_t value);
 
   bool wordUnits_;
+  std::uint16_t statusPort_;
   std::array<Channel, 4> channels_{};
   std::uint8_t status_ = 0;
   std::uint8_t command_ = 0;
   bool highByteNext_ = false;  // the byte-pointer flip-flop
-  PollCounter polls_;
 };
 
 // Both controllers and the page registers 80h-8Fh on the port bus.
@@ -76,8 +77,8 @@ class DmaControllers : public PortDevice {
  private:
   Dma8237& ControllerOf(int channel);
 
-  Dma8237 first_{false};
-  Dma8237 second_{true};
+  Dma8237 first_{false, 0x08};
+  Dma8237 second_{true, 0xD0};
   std::array<std::uint8_t, 16> pages_{};
 };
 

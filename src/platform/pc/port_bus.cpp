@@ -1,9 +1,11 @@
 #include "platform/pc/port_bus.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/pc/internal.h"
 #include "platform/pc/port_trace.h"
 
 namespace pc {
@@ -17,13 +19,14 @@ struct Claim {
 std::vector<Claim> claims;
 bool tracing = false;
 std::vector<PortAccess> trace;
+int lastStatusPort = -1;
+std::uint8_t lastStatusValue = 0;
 
 PortDevice* DeviceAt(std::uint16_t port) {
   for (auto claim = claims.rbegin(); claim != claims.rend(); ++claim)
     if (port >= claim->first && port <= claim->last) return claim->device;
   return nullptr;
 }
-
 
 }  // namespace
 
@@ -33,6 +36,7 @@ void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device) {
 
 void DetachAllPorts() {
   claims.clear();
+  lastStatusPort = -1;
   TracePorts(false);
 }
 
@@ -58,12 +62,16 @@ void OutPort(std::uint16_t port, std::uint8_t value) {
   if (PortDevice* device = DeviceAt(port)) device->Write(port, value);
 }
 
-int PollCounter::Note(std::uint16_t port, std::uint8_t value) {
-  if (port_ == port && value_ == value) return ++repeats_;
-  port_ = port;
-  value_ = value;
-  repeats_ = 0;
-  return 0;
+std::uint8_t StatusWaitPoint(std::uint16_t port, std::uint8_t value,
+                             std::int64_t nextChangeMicros) {
+  host::Wait(host::WaitKind::Device,
+             std::max(nextChangeMicros, host::NowMicros()),
+             CountRepeat(Poller::Port));
+  // The next poll counts as a repeat only when this one saw nothing new.
+  if (port != lastStatusPort || value != lastStatusValue) ResetRepeats();
+  lastStatusPort = port;
+  lastStatusValue = value;
+  return value;
 }
 
 }  // namespace pc

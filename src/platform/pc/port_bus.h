@@ -19,17 +19,10 @@ class PortDevice {
 void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device);
 void DetachAllPorts();
 
-// Counts the reads in a row at which a polled status port showed no change,
-// the `repeats` that a host wait point takes.
-class PollCounter {
- public:
-  int Note(std::uint16_t port, std::uint8_t value);
-  void Forget() { port_ = -1; }
-
- private:
-  int port_ = -1;
-  std::uint8_t value_ = 0;
-  int repeats_ = 0;
-};
+// A read of a status port that a program polls is a wait point: the host
+// may sleep until nextChangeMicros, when the device changes by itself
+// (host::kNoDeadline when it will not). Returns `value`.
+std::uint8_t StatusWaitPoint(std::uint16_t port, std::uint8_t value,
+                             std::int64_t nextChangeMicros);
 
 }  // namespace pc

@@ -63,13 +63,6 @@ std::int64_t SoundBlaster::NextChangeMicros() const {
   return next;
 }
 
-std::uint8_t SoundBlaster::WaitPoint(std::uint16_t port, std::uint8_t value) {
-  host::Wait(host::WaitKind::Device,
-             std::max(NextChangeMicros(), host::NowMicros()),
-             polls_.Note(port, value));
-  return value;
-}
-
 std::uint8_t SoundBlaster::Read(std::uint16_t port) {
   Update();
   switch (port - base_) {
@@ -81,13 +74,13 @@ std::uint8_t SoundBlaster::Read(std::uint16_t port) {
     case DspWrite: {
       // A DSP in reset or in a high-speed block takes no bytes.
       const bool busy = resetLineHigh_ || (playing_ && highSpeed_);
-      return WaitPoint(port, busy ? 0xFF : 0x7F);
+      return StatusWaitPoint(port, busy ? 0xFF : 0x7F, NextChangeMicros());
     }
     case DspReadStatus: {
       const std::uint8_t value = dataAvailable_ ? 0xFF : 0x7F;
       // This read is also how a program acknowledges the 8-bit interrupt.
       interruptPending_ = false;
-      return WaitPoint(port, value);
+      return StatusWaitPoint(port, value, NextChangeMicros());
     }
     default:
       return 0xFF;
@@ -223,7 +216,8 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
   const int left = volume >> 4, right = volume & 0x0F;
   if (channels == 1) {
     leftoverStereoByte_.clear();
-    for (std::uint8_t& sample : block_) sample = Scale(sample, (left + right) / 2);
+    for (std::uint8_t& sample : block_)
+      sample = Scale(sample, (left + right) / 2);
   } else {
     // Stereo output alternates left and right across blocks, so an odd block
     // leaves its last byte to start the next one.

@@ -55,7 +55,6 @@ class SoundBlaster : public PortDevice {
   static int ParameterCount(std::uint8_t command);
   void Update();
   std::int64_t NextChangeMicros() const;
-  std::uint8_t WaitPoint(std::uint16_t port, std::uint8_t value);
   void Execute();
   void ResetDsp();
   void ResetMixer();
@@ -88,8 +87,6 @@ class SoundBlaster : public PortDevice {
 
   std::uint8_t mixerIndex_ = 0;
   std::array<std::uint8_t, 256> mixer_{};
-
-  PollCounter polls_;
 };
 
 }  // namespace pc

@@ -4,8 +4,8 @@
 
 #include "platform/pc/conventional_memory.h"
 #include "platform/pc/dma.h"
-#include "platform/pc/interrupt_controller.h"
 #include "platform/pc/internal.h"
+#include "platform/pc/interrupt_controller.h"
 #include "platform/pc/sound_blaster.h"
 
 namespace pc {
@@ -33,9 +33,9 @@ void ResetSoundDevices() { SetUpSoundCard({}); }
 
 SoundCardState ReadSoundCardState() {
   if (!card) return {};
-  return {card->SpeakerOn(),   card->Stereo(),
+  return {card->SpeakerOn(),        card->Stereo(),
           card->InterruptPending(), card->TimeConstant(),
-          card->MasterVolume(), firstPic->EndOfInterrupts()};
+          card->MasterVolume(),     firstPic->EndOfInterrupts()};
 }
 
 }  // namespace pc
