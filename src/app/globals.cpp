@@ -20,6 +20,7 @@ float mouseRow = 0;
 float mouseButtons = 0;
 
 HighScoreRecord highScoreRecord;
+std::int16_t highScoreFaultShown = 0;
 
 std::int16_t glyphTable[128][6][7];
 
@@ -46,6 +47,7 @@ void ResetGlobals() {
   mouseRow = 0;
   mouseButtons = 0;
   highScoreRecord = HighScoreRecord{};
+  highScoreFaultShown = 0;
   std::memset(glyphTable, 0, sizeof glyphTable);
   blasterBase = 0;
   dmaChannel = 0;

@@ -34,6 +34,9 @@ extern float mouseButtons;
 
 // The shared record buffer of the high-score file and its screens.
 extern HighScoreRecord highScoreRecord;
+// 1 once the player has been told that the high-score file cannot be
+// written, so that the message comes once a run.
+extern std::int16_t highScoreFaultShown;
 
 // The loaded font: [code 0..127][column 1..5][row 1..6].
 extern std::int16_t glyphTable[128][6][7];

@@ -1,5 +1,31 @@
-// Stand-in until this screen lands.
+// A 64-bit linear congruential generator of our own; its top 24 bits make
+// the fraction, which a single-precision number holds exactly, so a draw is
+// never rounded up to 1.
 #include "app/random.h"
 
-void SeedRandom(float) {}
-float Random() { return 0.0f; }
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint64_t kMultiplier = 6364136223846793005u;
+constexpr std::uint64_t kIncrement = 1442695040888963407u;
+
+std::uint64_t randomState = kIncrement;
+
+void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
+
+}  // namespace
+
+void SeedRandom(float seed) {
+  // Clock readings a few ticks apart differ only in their low bits; two
+  // steps spread that difference over the whole state.
+  randomState = std::bit_cast<std::uint32_t>(seed) ^ kIncrement;
+  StepRandom();
+  StepRandom();
+}
+
+float Random() {
+  StepRandom();
+  return static_cast<float>(randomState >> 40) / 16777216.0f;
+}

@@ -13,11 +13,15 @@ void DrawPath(float x, float y, std::string_view path);
 void CopyPage(int from, int to);
 void SetPages(int active, int visible);
 
-// A rectangle of pixels taken from the active page.
+// A rectangle of pixels taken from the active page, row by row. It holds up
+// to kBlockPixels pixels, enough for the title's 21 x 21 dissolve blocks.
+constexpr int kBlockPixels = 21 * 21;
 struct BlockBuffer {
   std::int16_t width = 0, height = 0;
-  std::uint8_t pixels[21 * 21] = {};
+  std::uint8_t pixels[kBlockPixels] = {};
 };
+// A block larger than the buffer is not taken (width and height 0); pixels
+// off the screen are taken as colour 0.
 void GrabBlock(float x1, float y1, float x2, float y2, BlockBuffer& buffer);
 void PutBlock(float x, float y, const BlockBuffer& buffer);
 

@@ -1,0 +1,99 @@
+// The headless host's test interface. The machine clock is virtual and moves
+// only by these rules:
+//   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms.
+//   - Wait(Device, deadline) jumps to the deadline (1 ms when there is none
+//     or it has passed).
+//   - Wait(Input) (the game waits for the player) runs the script: it first
+//     carries out every `snap` and `clock` step that comes next, then one
+//     step that the player takes: `move`, `press`, `release` or `key` is
+//     delivered to the devices, `wait S` advances the clock S seconds. A
+//     `click X Y` is three such steps (move, press left, release), one per
+//     wait. The clock does not move otherwise. When no step is left, the
+//     wait throws ScriptEnded.
+//   - More than StallLimit seconds of machine time passing without an input
+//     wait throws Stalled, so a loop that never ends fails a test instead of
+//     hanging it.
+// End() throws ProgramEnded.
+//
+// Script: one step per line; '#' starts a comment; blank lines are skipped.
+//   move X Y        pointer to picture pixel (X, Y); X may be a multiple of
+//                   0.5 (driver x = 2X, driver y = Y)
+//   press left|right|both
+//   release
+//   click X Y       move, press left, release
+//   key K           a single character, or ENTER, ESC, SPACE, TAB,
+//                   BACKSPACE, UP, DOWN, LEFT, RIGHT, F1 .. F12
+//   wait S          seconds of machine time
+//   snap NAME       keep the visible page and the rendered frame as NAME
+//   clock S         sets the time of day to S seconds since midnight now
+// A malformed line throws ScriptError naming its line number.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/devices.h"
+
+namespace host::headless {
+
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("the input script has ended") {}
+};
+struct ProgramEnded : std::runtime_error {
+  ProgramEnded() : std::runtime_error("the program has ended") {}
+};
+struct Stalled : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct ScriptError : std::runtime_error {
+  ScriptError(int line, const std::string& message);
+  int line;
+};
+
+// Machine time 0, empty script, no snapshots, no audio; the time of day at
+// machine time 0 is `startTimeOfDay`.
+void Reset(double startTimeOfDay = 36000.0);
+
+// Replaces the steps not yet run with the script's (LoadScript) or adds the
+// script's steps after them (AppendScript).
+void LoadScript(std::string_view script);
+void AppendScript(std::string_view script);
+bool ScriptFinished();
+// The script line of the step run last (0 before the first).
+int ScriptLine();
+
+struct Snapshot {
+  std::vector<std::uint8_t> page;  // the visible page, 320 x 200 indices
+  pc::Frame frame;                 // what a player sees
+  std::int64_t atMicros = 0;
+};
+// Takes a snapshot now, as a `snap` step does.
+void TakeSnapshot(const std::string& name);
+bool HasSnapshot(const std::string& name);
+// Throws std::out_of_range when there is no snapshot of that name.
+const Snapshot& SnapshotNamed(const std::string& name);
+
+// The time of day now, seconds since midnight.
+double CurrentTimeOfDay();
+void SetTimeOfDay(double seconds);
+void AdvanceMicros(std::int64_t micros);
+void SetStallLimit(double seconds);  // 600 after Reset
+
+struct AudioChunk {
+  std::vector<std::uint8_t> samples;  // unsigned 8-bit, interleaved
+  int rateHz = 0;
+  int channels = 0;
+  std::int64_t queuedAtMicros = 0;
+};
+const std::vector<AudioChunk>& CapturedAudio();
+
+// How many wait points of each kind the machine has passed since Reset.
+struct WaitCounts {
+  std::int64_t input = 0, clock = 0, device = 0;
+};
+WaitCounts CountedWaits();
+
+}  // namespace host::headless

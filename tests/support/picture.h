@@ -1,0 +1,39 @@
+// Pictures as tests see them: 320 x 200 colour indices, compared whole or
+// in small regions drawn as rows of hex digits; on a mismatch a PNG of the
+// actual picture, the expected one and their difference is written to
+// <build>/test-failures/<suite>.<test>.png.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/devices.h"
+
+namespace support {
+
+using Picture = std::vector<std::uint8_t>;  // kScreenWidth * kScreenHeight
+
+Picture FilledPicture(std::uint8_t colour = 0);
+Picture PageCopy(int page);
+// Paints `rows` onto `picture` with the top-left at (x, y): one hex digit
+// per pixel, '.' leaves the pixel as it is.
+void PaintRows(Picture& picture, int x, int y,
+               std::initializer_list<std::string_view> rows);
+
+// The whole page equals `expected`.
+::testing::AssertionResult PageMatches(int page, const Picture& expected);
+// The page's pixels from (x, y) on match `rows` ('.' matches any colour).
+::testing::AssertionResult PixelsAre(
+    int page, int x, int y, std::initializer_list<std::string_view> rows);
+
+// Writes a frame as an RGB PNG; false when the file cannot be written.
+bool WritePng(const std::string& path, const pc::Frame& frame);
+// The path for the current test's failure picture (directory created).
+std::string FailurePngPath();
+
+}  // namespace support

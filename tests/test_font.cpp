@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "app/globals.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/glyph_art.h"
+#include "gfx_picture.h"
+#include "platform/machine.h"
+#include "platform/pc/devices.h"
+
+using gfxtest::Filled;
+using gfxtest::PageCopy;
+using gfxtest::PaintArt;
+using gfxtest::Picture;
+using gfxtest::SamePicture;
+
+namespace {
+
+constexpr int kBackground = 3;
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Puts a glyph into glyphTable from six rows of five: '#' is 1, a digit is
+// that value, anything else 0.
+void SetGlyph(unsigned char code, std::initializer_list<const char*> rows) {
+  int row = 1;
+  for (const char* line : rows) {
+    for (int col = 1; col <= 5; ++col) {
+      const char c = line[col - 1];
+      glyphTable[code][col][row] = c == '#'                 ? 1
+                                   : (c >= '0' && c <= '9') ? c - '0'
+                                                            : 0;
+    }
+    ++row;
+  }
+}
+
+class Text : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine();
+    ResetGlobals();
+    SetPages(0, 0);
+    FillBox(0, 0, 319, 199, kBackground);
+    SetGlyph('A', {"#####", "#...#", "#...#", "#...#", "#...#", "#####"});
+    SetGlyph('B', {"#....", ".#...", "..#..", "...#.", "....#", "#...#"});
+    // Values other than 1 are kept in the table but never drawn.
+    SetGlyph('C', {"#2345", "67890", ".....", ".....", ".....", "....#"});
+  }
+};
+
+TEST_F(Text, DrawTextSetsOnlyTheGlyphPixelsSixColumnsApart) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::initializer_list<const char*> art;
+  };
+  const Case cases[] = {
+      {"two_glyphs",
+       "AB",
+       // Columns x + 5 and x + 11 are the gaps after each glyph.
+       {"ccccc.c.....", "c...c..c....", "c...c...c...", "c...c....c..",
+        "c...c.....c.", "ccccc.c...c."}},
+      {"empty", "", {}},
+      {"code_zero_and_high_codes",
+       std::string("\0A\x80", 3),
+       {"......ccccc", "......c...c", "......c...c", "......c...c",
+        "......c...c", "......ccccc"}},
+      {"values_other_than_one",
+       "C",
+       {"c....", ".....", ".....", ".....", ".....", "....c"}},
+  };
+  for (const Case& c : cases) {
+    FillBox(0, 0, 319, 199, kBackground);
+    FillBox(40, 60, 60, 70, 2);
+    DrawText(40, 60, c.text, 12);
+    Picture expected = Filled(kBackground);
+    gfxtest::Paint(expected, 40, 60, 60, 70, 2);
+    PaintArt(expected, 40, 60, c.art);
+    EXPECT_TRUE(
+        SamePicture(PageCopy(0), expected, std::string("text_") + c.name));
+  }
+}
+
+TEST_F(Text, BigTextBoxesOverlapInDrawingOrder) {
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> glyph;
+    std::initializer_list<const char*> art;
+  };
+  const Case cases[] = {
+      // The second box's light left edge lies over the first box's black
+      // right edge on column x + 5.
+      {"across",
+       {"##...", ".....", ".....", ".....", ".....", "....."},
+       {"77777777770", "7fff87fff80", "7f7787f7780", "7f7787f7780",
+        "78888788880", "00000000000"}},
+      {"down",
+       {"#....", "#....", ".....", ".....", ".....", "....."},
+       {"777770", "7fff80", "7f7780", "7f7780", "788880", "777770", "7fff80",
+        "7f7780", "7f7780", "788880", "000000"}},
+  };
+  for (const Case& c : cases) {
+    FillBox(0, 0, 319, 199, kBackground);
+    SetGlyph('D', c.glyph);
+    DrawBigText(100, 50, 5, "D", 7);
+    Picture expected = Filled(kBackground);
+    PaintArt(expected, 100, 50, c.art);
+    EXPECT_TRUE(
+        SamePicture(PageCopy(0), expected, std::string("big_") + c.name));
+  }
+}
+
+TEST_F(Text, BigTextCharactersStandThirtyPixelsApart) {
+  SetGlyph('E', {"#....", ".....", ".....", ".....", ".....", "....#"});
+  DrawBigText(71, 38, 5, "EE", 2);
+  Picture expected = Filled(kBackground);
+  for (int x : {71, 101}) {
+    PaintArt(expected, x, 38,
+             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+    PaintArt(expected, x + 20, 63,
+             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+  }
+  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "big_spacing"));
+}
+
+// The shipped font is data made from glyph art; the two must not drift.
+TEST(ShippedFont, IsTheGlyphArtConverted) {
+  const std::string art =
+      ReadWholeFile(MORLEX_SOURCE_DIR "/data/font/glyphs.txt");
+  ASSERT_FALSE(art.empty());
+  std::string converted;
+  ASSERT_EQ(ConvertGlyphArt(art, converted), "");
+  EXPECT_EQ(ReadWholeFile(MORLEX_SOURCE_DIR "/data/MORLEX.FNT"), converted)
+      << "run: build/tools/make_font data/font/glyphs.txt data/MORLEX.FNT";
+}
+
+TEST(ShippedFont, HasADistinctGlyphForEveryCharacterTheGameDraws) {
+  const std::string font = ReadWholeFile(MORLEX_SOURCE_DIR "/data/MORLEX.FNT");
+  ASSERT_EQ(font.size(), std::size_t{kFontRecords} * kFontRecordBytes);
+  ASSERT_EQ(font.find_first_not_of("01"), std::string::npos);
+  const std::string blank(kFontRecordBytes, '0');
+  std::set<std::string> seen;
+  for (int code = 1; code <= kFontRecords; ++code) {
+    const std::string glyph =
+        font.substr(std::size_t(code - 1) * kFontRecordBytes, kFontRecordBytes);
+    const bool drawn =
+        (code >= 33 && code <= 126) || code == 24 || code == 25 || code == 27;
+    if (!drawn) {
+      EXPECT_EQ(glyph, blank) << "code " << code;
+      continue;
+    }
+    EXPECT_NE(glyph, blank) << "code " << code;
+    EXPECT_TRUE(seen.insert(glyph).second)
+        << "code " << code << " looks like another character";
+  }
+}
+
+TEST(GlyphArt, BadSourcesNameTheirLine) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"65 A\n#####\n", "line 2: the last glyph has too few rows"},
+      {"; art\n\n#####\n", "line 3: pixel row outside a glyph"},
+      {"0 nul\n", "line 1: character code outside 1..127"},
+      {"128\n", "line 1: character code outside 1..127"},
+      {"99999999999999999999\n", "line 1: character code outside 1..127"},
+      {"65 A\n##.#\n", "line 2: a row is five '#' or '.' characters"},
+      {"65 A\n##x##\n", "line 2: a row is five '#' or '.' characters"},
+      {"65\n.....\n.....\n.....\n.....\n.....\n.....\n65\n",
+       "line 8: character code given twice"},
+      {"65\n.....\n66\n", "line 3: the glyph before has too few rows"},
+  };
+  for (const Case& c : cases) {
+    std::string font;
+    EXPECT_EQ(ConvertGlyphArt(c.source, font), c.error) << c.source;
+  }
+  std::string font;
+  ASSERT_EQ(ConvertGlyphArt("2 x\r\n#....\r\n.....\r\n.....\r\n.....\r\n"
+                            ".....\r\n....#\r\n",
+                            font),
+            "");
+  EXPECT_EQ(font.substr(30, 30), "100000000000000000000000000001");
+  EXPECT_EQ(font.find('1', 60), std::string::npos);
+  EXPECT_EQ(font.find('1'), 30u);
+}
+
+}  // namespace
