@@ -1,0 +1,273 @@
+// Helpers for the tests of the game's screens: a machine ready for the
+// graphics screens, player scripts, and expected pictures drawn from the
+// screens' layout tables with the drawing operations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "input/mouse.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "support/machine.h"
+#include "support/picture.h"
+
+namespace game {
+
+using support::Picture;
+
+// The shipped font straight into glyphTable, as loading it would leave it.
+inline void LoadShippedFont() {
+  std::ifstream in(MORLEX_BINARY_DIR "/data/MORLEX.FNT", std::ios::binary);
+  const std::string font{std::istreambuf_iterator<char>(in),
+                         std::istreambuf_iterator<char>()};
+  ASSERT_GE(font.size(), 127u * 30u) << "MORLEX.FNT missing from build/data";
+  for (int code = 1; code <= 127; ++code)
+    for (int i = 0; i < 30; ++i) {
+      const char c = font[(code - 1) * 30 + i];
+      glyphTable[code][i % 5 + 1][i / 5 + 1] =
+          c >= '0' && c <= '9' ? static_cast<std::int16_t>(c - '0') : 0;
+    }
+}
+
+// A machine as the start-up leaves it for the graphics screens: mouse
+// driver set up, font loaded, sound off, the graphics mode on page 0.
+inline void FreshGame(double startTimeOfDay = 36000.0) {
+  support::FreshMachine(startTimeOfDay);
+  LoadShippedFont();
+  LoadInterruptStub();
+  MouseReset();
+  SetMouseRangeX(0, 319);
+  SetMouseRangeY(0, 200);
+  soundOn = 0;
+  SetPages(0, 0);
+}
+
+// A player script. Every player step is preceded by a pause of no time, so
+// that the first poll of each mouse wait, which only notes the state, never
+// swallows a step. Positions with x a multiple of 4 and y a multiple of 8
+// keep the mouse wait from returning without a change.
+class Script {
+ public:
+  Script& Move(double x, double y) { return Step("move", x, y); }
+  Script& Press(const char* buttons = "left") {
+    return Step(std::string("press ") + buttons);
+  }
+  Script& Release() { return Step("release"); }
+  Script& Click(double x, double y) { return Move(x, y).Press().Release(); }
+  Script& RightClick(double x, double y) {
+    return Move(x, y).Press("right").Release();
+  }
+  Script& Wait(double seconds) {
+    std::ostringstream line;
+    line << "wait " << seconds;
+    return Step(line.str());
+  }
+  Script& Snap(const std::string& name) {
+    text_ += "snap " + name + "\n";
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  Script& Step(const std::string& verb, double x, double y) {
+    std::ostringstream line;
+    line << verb << " " << x << " " << y;
+    return Step(line.str());
+  }
+  Script& Step(const std::string& line) {
+    text_ += "wait 0\n" + line + "\n";
+    return *this;
+  }
+  std::string text_;
+};
+
+inline support::RunEnd Run(const Script& script,
+                           const std::function<void()>& routine) {
+  return support::RunScripted(script.Text(), routine);
+}
+
+inline Picture Snapped(const std::string& name) {
+  return host::headless::SnapshotNamed(name).page;
+}
+
+// Draws with the game's drawing operations on a scratch page that starts as
+// `base`, and returns the result; the machine's pages are left as they were.
+inline Picture Drawn(const Picture& base, const std::function<void()>& draw) {
+  constexpr int kScratch = pc::kPageCount - 1;
+  const int active = pc::ActivePage();
+  const int visible = pc::VisiblePage();
+  const Picture saved = support::PageCopy(kScratch);
+  std::copy(base.begin(), base.end(), pc::PagePixels(kScratch));
+  pc::SelectPages(kScratch, visible);
+  draw();
+  Picture result = support::PageCopy(kScratch);
+  std::copy(saved.begin(), saved.end(), pc::PagePixels(kScratch));
+  pc::SelectPages(active, visible);
+  return result;
+}
+
+inline Picture Drawn(const std::function<void()>& draw) {
+  return Drawn(support::FilledPicture(0), draw);
+}
+
+// The main menu as its layout table gives it.
+inline void DrawExpectedMenu(bool gameRunning, bool soundIsOn) {
+  FillBox(60, 30, 259, 169, 0);
+  DrawRaisedBox(60, 30, 259, 169, 0);
+  DrawRaisedBox(70, 42, 123, 95, 7);
+  DrawRaisedBox(70, 105, 123, 158, 7);
+  DrawRaisedBox(133, 42, 186, 95, 7);
+  DrawRaisedBox(133, 105, 186, 158, 7);
+  DrawRaisedBox(196, 42, 249, 95, 7);
+  DrawRaisedBox(196, 105, 249, 158, 7);
+  DrawText(80, 60, "NEW", 0);
+  DrawText(80, 70, "GAME", 0);
+  DrawText(80, 128, "HELP", 0);
+  DrawText(143, 60, "HIGH-", 0);
+  DrawText(143, 70, "SCORES", 0);
+  DrawText(143, 128, "QUIT", 0);
+  const int back = gameRunning ? 1 : 7;
+  DrawText(206, 55, "BACK", back);
+  DrawText(206, 65, "TO", back);
+  DrawText(206, 75, "GAME", back);
+  DrawText(206, 123, "SOUND", 0);
+  DrawText(206, 133, soundIsOn ? "OFF" : "ON", 0);
+}
+
+// Hover frames of the menu's buttons, by the layout table's rows.
+struct HoverFrame {
+  const char* button;
+  int innerX1, innerY1, innerX2, innerY2;
+  int outerX1, outerY1, outerX2, outerY2;
+};
+inline constexpr HoverFrame kHoverFrames[6] = {
+    {"NEW GAME", 69, 41, 123, 95, 68, 40, 124, 96},
+    {"HELP", 69, 104, 123, 158, 68, 103, 124, 159},
+    {"HIGH-SCORES", 132, 41, 186, 95, 131, 40, 187, 96},
+    {"QUIT", 132, 104, 186, 158, 131, 103, 187, 159},
+    {"BACK TO GAME", 195, 41, 249, 95, 194, 40, 250, 96},
+    {"SOUND", 195, 104, 249, 158, 194, 103, 250, 159},
+};
+
+inline void DrawExpectedHover(int button) {
+  const HoverFrame& f = kHoverFrames[button];
+  FrameBox(f.innerX1, f.innerY1, f.innerX2, f.innerY2, 9);
+  FrameBox(f.outerX1, f.outerY1, f.outerX2, f.outerY2, 1);
+}
+
+// The mine-count dialog as its layout table gives it, showing `count`.
+inline void DrawExpectedMineCount(const std::string& shown) {
+  FillBox(62, 32, 256, 166, 0);
+  DrawText(80, 50, "Please enter the amount of", 7);
+  DrawText(80, 65, "mines that should be spread", 7);
+  DrawText(80, 80, "throughout the field:", 7);
+  DrawRaisedBox(80, 110, 130, 130, 0);
+  DrawRaisedBox(131, 110, 150, 130, 7);
+  DrawRaisedBox(151, 110, 170, 130, 7);
+  DrawRaisedBox(200, 132, 240, 152, 7);
+  DrawText(100, 117, shown, 9);
+  DrawText(138, 117, "\x18", 0);
+  DrawText(158, 117, "\x19", 0);
+  DrawText(214, 139, "OK", 0);
+}
+
+inline void DrawExpectedResult(const char* title, const char* message) {
+  FillBox(80, 80, 239, 119, 0);
+  DrawRaisedBox(80, 80, 240, 120, 0);
+  DrawRaisedBox(180, 90, 230, 110, 7);
+  DrawText(200, 97, "OK", 0);
+  DrawText(90, 90, title, 7);
+  DrawText(90, 105, message, 9);
+}
+
+// A board as the player sees it, one character per cell, columns 1..30 of
+// rows 1..18: '.' covered, 'F' flagged, a digit uncovered with that count,
+// 'X' the mine that lost the game.
+using View = std::vector<std::string>;
+
+inline View CoveredView() { return View(18, std::string(30, '.')); }
+
+inline void DrawExpectedBoard(const View& view) {
+  DrawRaisedBox(0, 0, 319, 199, 0);
+  for (int c = 1; c <= 30; ++c)
+    for (int r = 1; r <= 18; ++r) {
+      const int x = 10 * c, y = 10 * r;
+      const char cell = view[r - 1][c - 1];
+      if (cell == '.' || cell == 'F') DrawRaisedBox(x, y, x + 9, y + 9, 7);
+      if (cell == 'F') {
+        // The finished flag: a black pole with its foot, a red pennant.
+        for (auto [dx, dy] : {std::pair{4, 7}, {5, 7}, {6, 7}, {5, 4}, {5, 5},
+                              {5, 6}})
+          pc::PagePixels(pc::ActivePage())[(y + dy) * 320 + x + dx] = 0;
+        FillBox(x + 3, y + 2, x + 5, y + 3, 4);
+      }
+      if (cell >= '0' && cell <= '8') {
+        FillBox(x, y, x + 9, y + 9, 0);
+        DrawText(x + 2, y + 2, std::string(1, cell), cell - '0');
+      }
+      if (cell == 'X') {
+        FillBox(x, y, x + 9, y + 9, 0);
+        DrawText(x + 2, y + 2, "X", 12);
+      }
+    }
+}
+
+// What the test knows of the mines, and the view that uncovering a cell
+// leads to, found by a breadth-first walk over zero cells.
+struct Minefield {
+  bool mine[32][20] = {};
+
+  static Minefield FromGrid() {
+    Minefield field;
+    for (int c = 0; c < 32; ++c)
+      for (int r = 0; r < 20; ++r) field.mine[c][r] = mineGrid[c][r] == 1;
+    return field;
+  }
+  int Count(int c, int r) const {
+    int n = 0;
+    for (int a = c - 1; a <= c + 1; ++a)
+      for (int b = r - 1; b <= r + 1; ++b) n += mine[a][b] ? 1 : 0;
+    return n;
+  }
+  // Uncovers (c, r) in `view`; zero cells open their covered neighbours.
+  void Uncover(View& view, int c, int r) const {
+    std::vector<std::pair<int, int>> open{{c, r}};
+    view[r - 1][c - 1] = static_cast<char>('0' + Count(c, r));
+    while (!open.empty()) {
+      auto [x, y] = open.back();
+      open.pop_back();
+      if (view[y - 1][x - 1] != '0') continue;
+      for (int a = x - 1; a <= x + 1; ++a)
+        for (int b = y - 1; b <= y + 1; ++b) {
+          if (a < 1 || a > 30 || b < 1 || b > 18) continue;
+          if (view[b - 1][a - 1] != '.') continue;
+          view[b - 1][a - 1] = static_cast<char>('0' + Count(a, b));
+          open.push_back({a, b});
+        }
+    }
+  }
+  std::pair<int, int> FirstMine() const {
+    for (int c = 1; c <= 30; ++c)
+      for (int r = 1; r <= 18; ++r)
+        if (mine[c][r]) return {c, r};
+    return {0, 0};
+  }
+};
+
+// A point inside cell (c, r) at which the mouse wait sees only real
+// changes.
+inline std::pair<int, int> CellPoint(int c, int r) {
+  return {(10 * c + 3) / 4 * 4, (10 * r + 7) / 8 * 8};
+}
+
+}  // namespace game
