@@ -206,8 +206,8 @@ inline void DrawExpectedBoard(const View& view) {
       if (cell == '.' || cell == 'F') DrawRaisedBox(x, y, x + 9, y + 9, 7);
       if (cell == 'F') {
         // The finished flag: a black pole with its foot, a red pennant.
-        for (auto [dx, dy] : {std::pair{4, 7}, {5, 7}, {6, 7}, {5, 4}, {5, 5},
-                              {5, 6}})
+        for (auto [dx, dy] :
+             {std::pair{4, 7}, {5, 7}, {6, 7}, {5, 4}, {5, 5}, {5, 6}})
           pc::PagePixels(pc::ActivePage())[(y + dy) * 320 + x + dx] = 0;
         FillBox(x + 3, y + 2, x + 5, y + 3, 4);
       }

@@ -15,7 +15,8 @@ using game::Script;
 using support::PictureMatches;
 
 constexpr std::string_view kCredit = "Mark the mines, clear a path";
-static_assert(kCredit.size() <= 28, "the credit line must end inside the panel");
+static_assert(kCredit.size() <= 28,
+              "the credit line must end inside the panel");
 
 void DrawExpectedTitlePage() {
   DrawRaisedBox(0, 0, 319, 199, 0);
