@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "app/random.h"
 #include "game/board.h"
+#include "game_support.h"
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
 
@@ -66,6 +67,18 @@ std::string Show(const Board& board) {
   return text;
 }
 
+// The picture's view of a board: mines show as covered cells.
+game::View PictureView(const Board& board) {
+  game::View view = board;
+  for (std::string& row : view)
+    for (char& cell : row)
+      if (cell == '*')
+        cell = '.';
+      else if (cell == 'M')
+        cell = 'F';
+  return view;
+}
+
 // Passes until one uncovers nothing, as the play loop runs them.
 int FloodFrom(int column, int row) {
   CountAdjacentMines(column, row);
@@ -81,11 +94,7 @@ int FloodFrom(int column, int row) {
 
 class BoardRules : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pc::ResetMachine();
-    ResetGlobals();
-    pc::SetGraphicsMode();
-  }
+  void SetUp() override { game::FreshGame(); }
 };
 
 const Board kEmpty(18, std::string(30, '.'));
@@ -190,8 +199,22 @@ TEST_F(BoardRules, FloodRevealsZeroRegionsAndTheirNumberedBorder) {
   };
   for (const FloodCase& c : cases) {
     SetUpBoard(c.before);
+    game::DrawExpectedBoard(PictureView(c.before));
     FloodFrom(c.column, c.row);
     EXPECT_EQ(Show(ViewOfBoard()), Show(c.after)) << c.what;
+    // The start cell is the caller's to draw; everything else, and nothing
+    // on the frame, is the flood's.
+    game::View shown = PictureView(c.after);
+    shown[c.row - 1][c.column - 1] = '.';
+    auto actual = support::PageCopy(0);
+    EXPECT_TRUE(support::PictureMatches(
+        game::Drawn(actual,
+                    [&c] {
+                      DrawRaisedBox(10 * c.column, 10 * c.row,
+                                    10 * c.column + 9, 10 * c.row + 9, 7);
+                    }),
+        game::Drawn([&shown] { game::DrawExpectedBoard(shown); })))
+        << c.what;
     for (int i = 0; i < 32; ++i) {
       EXPECT_EQ(viewGrid[i][0], 9) << c.what << ": ring, column " << i;
       EXPECT_EQ(viewGrid[i][19], 9) << c.what << ": ring, column " << i;
@@ -308,6 +331,24 @@ TEST_F(BoardRules, NewGamePlacesTheMinesFromColumnThenRowDraws) {
     EXPECT_EQ(count, mines);
     EXPECT_EQ(gameState, 0);
   }
+}
+
+TEST_F(BoardRules, TheEmptyBoardIsDrawnOnceAndLaterCopiedFromPageTwo) {
+  SeedRandom(1.0f);
+  NewGame();
+  const auto board =
+      game::Drawn([] { game::DrawExpectedBoard(game::CoveredView()); });
+  EXPECT_TRUE(support::PictureMatches(support::PageCopy(0), board));
+  EXPECT_TRUE(support::PictureMatches(support::PageCopy(2), board));
+  EXPECT_EQ(boardSaved, 1);
+
+  // Whatever the menu left on page 0 goes; a mark on page 2 comes along.
+  FillBox(0, 0, 319, 199, 5);
+  pc::PagePixels(2)[100 * 320 + 150] = 12;
+  NewGame();
+  auto marked = board;
+  marked[100 * 320 + 150] = 12;
+  EXPECT_TRUE(support::PictureMatches(support::PageCopy(0), marked));
 }
 
 }  // namespace
