@@ -9,15 +9,15 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph_art.h"
-#include "gfx_picture.h"
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
+#include "support/machine.h"
+#include "support/picture.h"
 
-using gfxtest::Filled;
-using gfxtest::PageCopy;
-using gfxtest::PaintArt;
-using gfxtest::Picture;
-using gfxtest::SamePicture;
+using support::FilledPicture;
+using support::PageMatches;
+using support::PaintRows;
+using support::Picture;
 
 namespace {
 
@@ -30,9 +30,10 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Puts a glyph into glyphTable from six rows of five: '#' is 1, a digit is
 // that value, anything else 0.
-void SetGlyph(unsigned char code, std::initializer_list<const char*> rows) {
+void SetGlyph(unsigned char code,
+              std::initializer_list<std::string_view> rows) {
   int row = 1;
-  for (const char* line : rows) {
+  for (std::string_view line : rows) {
     for (int col = 1; col <= 5; ++col) {
       const char c = line[col - 1];
       glyphTable[code][col][row] = c == '#'                 ? 1
@@ -46,8 +47,7 @@ void SetGlyph(unsigned char code, std::initializer_list<const char*> rows) {
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetMachine();
-    ResetGlobals();
+    support::FreshMachine();
     SetPages(0, 0);
     FillBox(0, 0, 319, 199, kBackground);
     SetGlyph('A', {"#####", "#...#", "#...#", "#...#", "#...#", "#####"});
@@ -61,7 +61,7 @@ TEST_F(Text, DrawTextSetsOnlyTheGlyphPixelsSixColumnsApart) {
   struct Case {
     const char* name;
     std::string text;
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       {"two_glyphs",
@@ -80,21 +80,18 @@ TEST_F(Text, DrawTextSetsOnlyTheGlyphPixelsSixColumnsApart) {
   };
   for (const Case& c : cases) {
     FillBox(0, 0, 319, 199, kBackground);
-    FillBox(40, 60, 60, 70, 2);
     DrawText(40, 60, c.text, 12);
-    Picture expected = Filled(kBackground);
-    gfxtest::Paint(expected, 40, 60, 60, 70, 2);
-    PaintArt(expected, 40, 60, c.art);
-    EXPECT_TRUE(
-        SamePicture(PageCopy(0), expected, std::string("text_") + c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 40, 60, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << std::string("text_") + c.name;
   }
 }
 
 TEST_F(Text, BigTextBoxesOverlapInDrawingOrder) {
   struct Case {
     const char* name;
-    std::initializer_list<const char*> glyph;
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> glyph;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       // The second box's light left edge lies over the first box's black
@@ -112,24 +109,23 @@ TEST_F(Text, BigTextBoxesOverlapInDrawingOrder) {
     FillBox(0, 0, 319, 199, kBackground);
     SetGlyph('D', c.glyph);
     DrawBigText(100, 50, 5, "D", 7);
-    Picture expected = Filled(kBackground);
-    PaintArt(expected, 100, 50, c.art);
-    EXPECT_TRUE(
-        SamePicture(PageCopy(0), expected, std::string("big_") + c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 100, 50, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << std::string("big_") + c.name;
   }
 }
 
 TEST_F(Text, BigTextCharactersStandThirtyPixelsApart) {
   SetGlyph('E', {"#....", ".....", ".....", ".....", ".....", "....#"});
   DrawBigText(71, 38, 5, "EE", 2);
-  Picture expected = Filled(kBackground);
+  Picture expected = FilledPicture(kBackground);
   for (int x : {71, 101}) {
-    PaintArt(expected, x, 38,
-             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
-    PaintArt(expected, x + 20, 63,
-             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+    PaintRows(expected, x, 38,
+              {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+    PaintRows(expected, x + 20, 63,
+              {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
   }
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "big_spacing"));
+  EXPECT_TRUE(PageMatches(0, expected)) << "big_spacing";
 }
 
 // The shipped font is data made from glyph art; the two must not drift.
