@@ -4,12 +4,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/globals.h"
@@ -18,6 +21,7 @@
 #include "input/mouse.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "platform/pc/dos.h"
 #include "support/machine.h"
 #include "support/picture.h"
 
@@ -39,10 +43,51 @@ inline void LoadShippedFont() {
     }
 }
 
+// A copy of the build's data files in a temporary directory of its own,
+// made afresh for every game, removed when the test program ends.
+class GameData {
+ public:
+  GameData() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "morlex-game-XXXXXX")
+            .string();
+    if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
+  }
+  ~GameData() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  GameData(const GameData&) = delete;
+  GameData& operator=(const GameData&) = delete;
+
+  // Fresh copies of the shipped files; the DOS path of the directory with
+  // its closing backslash.
+  std::string Renew() const {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(directory_))
+      fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
+      if (entry.is_regular_file())
+        fs::copy_file(entry.path(), directory_ / entry.path().filename());
+    return pc::DosPathOf(directory_.string()) + "\\";
+  }
+  const std::filesystem::path& Directory() const { return directory_; }
+
+ private:
+  std::filesystem::path directory_;
+};
+
+inline const GameData& TheGameData() {
+  static const GameData data;
+  return data;
+}
+
 // A machine as the start-up leaves it for the graphics screens: mouse
-// driver set up, font loaded, sound off, the graphics mode on page 0.
+// driver set up, font loaded, the data directory found, sound off, the
+// graphics mode on page 0.
 inline void FreshGame(double startTimeOfDay = 36000.0) {
   support::FreshMachine(startTimeOfDay);
+  dataPath = TheGameData().Renew();
   LoadShippedFont();
   LoadInterruptStub();
   MouseReset();
@@ -50,6 +95,15 @@ inline void FreshGame(double startTimeOfDay = 36000.0) {
   SetMouseRangeY(0, 200);
   soundOn = 0;
   SetPages(0, 0);
+}
+
+// A machine as the player starts the program on: text mode, the data
+// directory the only place the shell's listing finds the font in.
+inline void FreshStart(double startTimeOfDay = 36000.0) {
+  support::FreshMachine(startTimeOfDay);
+  TheGameData().Renew();
+  pc::SetDataDirectoryCandidates({TheGameData().Directory().string()});
+  pc::SetWideSearchEnabled(false);
 }
 
 // A player script. Every player step is preceded by a pause of no time, so
@@ -67,6 +121,7 @@ class Script {
   Script& RightClick(double x, double y) {
     return Move(x, y).Press("right").Release();
   }
+  Script& Key(const std::string& key) { return Step("key " + key); }
   Script& Wait(double seconds) {
     std::ostringstream line;
     line << "wait " << seconds;
@@ -118,6 +173,21 @@ inline Picture Drawn(const Picture& base, const std::function<void()>& draw) {
 
 inline Picture Drawn(const std::function<void()>& draw) {
   return Drawn(support::FilledPicture(0), draw);
+}
+
+// The title page's credit line is ours; it must end inside the text panel.
+inline constexpr std::string_view kTitleCredit = "Mark the mines, clear a path";
+static_assert(kTitleCredit.size() <= 28);
+
+inline void DrawExpectedTitlePage() {
+  DrawRaisedBox(0, 0, 319, 199, 0);
+  DrawRaisedBox(60, 30, 259, 75, 0);
+  DrawRaisedBox(60, 80, 259, 169, 0);
+  DrawRaisedBox(210, 142, 250, 162, 7);
+  DrawText(224, 149, "OK", 0);
+  DrawBigText(71, 38, 5, "MORLEX", 7);
+  DrawText(71, 92, "Tandor Fieldsearch", 7);
+  DrawText(71, 112, kTitleCredit, 7);
 }
 
 // The main menu as its layout table gives it.

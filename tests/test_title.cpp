@@ -1,8 +1,6 @@
 // The title page, its OK button and the dissolve into the menu.
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "app/globals.h"
 #include "app/random.h"
 #include "game_support.h"
@@ -13,21 +11,6 @@ namespace {
 using game::Drawn;
 using game::Script;
 using support::PictureMatches;
-
-constexpr std::string_view kCredit = "Mark the mines, clear a path";
-static_assert(kCredit.size() <= 28,
-              "the credit line must end inside the panel");
-
-void DrawExpectedTitlePage() {
-  DrawRaisedBox(0, 0, 319, 199, 0);
-  DrawRaisedBox(60, 30, 259, 75, 0);
-  DrawRaisedBox(60, 80, 259, 169, 0);
-  DrawRaisedBox(210, 142, 250, 162, 7);
-  DrawText(224, 149, "OK", 0);
-  DrawBigText(71, 38, 5, "MORLEX", 7);
-  DrawText(71, 92, "Tandor Fieldsearch", 7);
-  DrawText(71, 112, kCredit, 7);
-}
 
 class Title : public ::testing::Test {
  protected:
@@ -60,7 +43,7 @@ TEST_F(Title, OnlyALeftPressStrictlyInsideOkIsTaken) {
       .Click(210.5, 152);  // half a pixel inside the ring counts
   ASSERT_EQ(game::Run(script, TitleScreen), support::RunEnd::Returned);
 
-  const auto title = Drawn(DrawExpectedTitlePage);
+  const auto title = Drawn(game::DrawExpectedTitlePage);
   EXPECT_TRUE(PictureMatches(game::Snapped("title"), title));
   EXPECT_TRUE(PictureMatches(game::Snapped("still-waiting"), title));
   EXPECT_EQ(menuShown, 1);
