@@ -251,6 +251,20 @@ inline void DrawExpectedMineCount(const std::string& shown) {
   DrawText(214, 139, "OK", 0);
 }
 
+// The menu left by NEW GAME: the button pressed under the mine-count
+// dialog, whose OK is pressed.
+inline void DrawExpectedNewGameChosen(bool gameRunning,
+                                      const std::string& shown) {
+  DrawExpectedMenu(gameRunning, false);
+  DrawExpectedHover(0);
+  DrawSunkenBox(70, 42, 123, 95, 7);
+  DrawText(80, 60, "NEW", 0);
+  DrawText(80, 70, "GAME", 0);
+  DrawExpectedMineCount(shown);
+  DrawSunkenBox(200, 132, 240, 152, 7);
+  DrawText(214, 139, "OK", 0);
+}
+
 inline void DrawExpectedResult(const char* title, const char* message) {
   FillBox(80, 80, 239, 119, 0);
   DrawRaisedBox(80, 80, 240, 120, 0);

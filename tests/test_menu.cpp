@@ -164,14 +164,7 @@ TEST_F(Menu, NewGameAsksForTheMineCountAndReturnsWithAGameRequested) {
   EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::Returned);
   EXPECT_EQ(gameState, 2);
   EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([] {
-                               game::DrawExpectedMenu(false, false);
-                               game::DrawExpectedHover(kNewGame);
-                               DrawSunkenBox(70, 42, 123, 95, 7);
-                               DrawText(80, 60, "NEW", 0);
-                               DrawText(80, 70, "GAME", 0);
-                               game::DrawExpectedMineCount(" 80");
-                               DrawSunkenBox(200, 132, 240, 152, 7);
-                               DrawText(214, 139, "OK", 0);
+                               game::DrawExpectedNewGameChosen(false, " 80");
                              })));
 }
 

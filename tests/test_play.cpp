@@ -276,14 +276,7 @@ TEST_F(Play, NewGameFromAGameEndsItWithoutAResult) {
   EXPECT_EQ(mineCount, 23);
   EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([&view] {
                                game::DrawExpectedBoard(view);
-                               game::DrawExpectedMenu(true, false);
-                               game::DrawExpectedHover(0);
-                               DrawSunkenBox(70, 42, 123, 95, 7);
-                               DrawText(80, 60, "NEW", 0);
-                               DrawText(80, 70, "GAME", 0);
-                               game::DrawExpectedMineCount(" 23");
-                               DrawSunkenBox(200, 132, 240, 152, 7);
-                               DrawText(214, 139, "OK", 0);
+                               game::DrawExpectedNewGameChosen(true, " 23");
                              })));
 
   // The next game repaints the whole screen from the saved empty board.
