@@ -20,8 +20,10 @@
 #include "gfx/font.h"
 #include "input/mouse.h"
 #include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc/dos.h"
+#include "sound/wave.h"
 #include "support/machine.h"
 #include "support/picture.h"
 
@@ -104,6 +106,19 @@ inline void FreshStart(double startTimeOfDay = 36000.0) {
   TheGameData().Renew();
   pc::SetDataDirectoryCandidates({TheGameData().Directory().string()});
   pc::SetWideSearchEnabled(false);
+}
+
+// How long one sound effect plays, in seconds of machine time, measured on
+// a machine of its own over a few plays in a row (the card's set-up before
+// the first one is a little shorter).
+inline double SoundSeconds(const std::string& file) {
+  constexpr int kPlays = 8;
+  FreshGame();
+  soundOn = 1;
+  PlayWave(dataPath + file);
+  const std::int64_t start = host::NowMicros();
+  for (int i = 0; i < kPlays; ++i) PlayWave(dataPath + file);
+  return static_cast<double>(host::NowMicros() - start) / 1e6 / kPlays;
 }
 
 // A player script. Every player step is preceded by a pause of no time, so

@@ -218,4 +218,32 @@ TEST_F(Menu, OtherButtonsAndClicksOffTheButtonsDoNothing) {
                              })));
 }
 
+TEST_F(Menu, ClicksSoundOnlyWhereAButtonActs) {
+  struct Case {
+    const char* what;
+    int soundBefore;
+    int button;
+    const char* press;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"SOUND switched off clicks", 1, kSound, "left", true},
+      {"SOUND switched on is silent", 0, kSound, "left", false},
+      {"BACK TO GAME while idle is silent", 1, kBackToGame, "left", false},
+      {"a right click on a button is silent", 1, kNewGame, "right", false},
+      {"HELP clicks", 1, kHelp, "left", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    soundOn = static_cast<std::int16_t>(c.soundBefore);
+    Script script;
+    script.Move(kInside[c.button][0], kInside[c.button][1])
+        .Press(c.press)
+        .Release();
+    EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+    EXPECT_EQ(!host::headless::CapturedAudio().empty(), c.heard);
+  }
+}
+
 }  // namespace

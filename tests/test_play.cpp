@@ -9,6 +9,7 @@
 #include "game/board.h"
 #include "game/play.h"
 #include "game_support.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -284,6 +285,45 @@ TEST_F(Play, NewGameFromAGameEndsItWithoutAResult) {
   EXPECT_EQ(gameState, 0);
   EXPECT_TRUE(
       PictureMatches(support::PageCopy(0), BoardPicture(game::CoveredView())));
+}
+
+TEST_F(Play, AWonGamesTimeIncludesItsSoundsWhenSoundIsOn) {
+  const double reveal = game::SoundSeconds("reveal.mrx");
+  const double won = game::SoundSeconds("you_won.mrx");
+  for (const int sound : {0, 1}) {
+    SCOPED_TRACE(sound ? "sound on" : "sound off");
+    // One mine in a corner: the first click floods the rest and wins.
+    StartGame(5);
+    for (auto& column : mineGrid)
+      for (auto& cell : column) cell = 0;
+    mineGrid[1][1] = 1;
+    mineCount = 1;
+    soundOn = static_cast<std::int16_t>(sound);
+    Script script;
+    auto [x, y] = game::CellPoint(20, 10);
+    script.Move(x, y).Press().Wait(3).Release().Snap("won");
+    EXPECT_NE(game::Run(script, PlayGame), RunEnd::ProgramEnded);
+    ASSERT_TRUE(host::headless::HasSnapshot("won"));
+    // The wait for the release counts too.
+    EXPECT_NEAR(gameClock, 3 + (sound ? reveal + won : 0), 0.05);
+  }
+}
+
+TEST_F(Play, EveryRightClickSoundsEvenWhereNothingChanges) {
+  const Minefield field = StartWallGame();
+  (void)field;
+  soundOn = 1;
+  Script script;
+  ClickCell(script, 3, 10);
+  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  for (const auto& [x, y] : {std::pair{36, 104}, std::pair{4, 96}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    const std::size_t before = host::headless::CapturedAudio().size();
+    EXPECT_EQ(game::Run(Script().RightClick(x, y), PlayGame),
+              RunEnd::ScriptEnded);
+    EXPECT_GT(host::headless::CapturedAudio().size(), before);
+  }
+  EXPECT_EQ(viewGrid[3][10], 0);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include "app/random.h"
 #include "game_support.h"
 #include "gfx/title.h"
+#include "platform/host.h"
 
 namespace {
 
 using game::Drawn;
 using game::Script;
 using support::PictureMatches;
+using support::RunEnd;
 
 class Title : public ::testing::Test {
  protected:
@@ -41,7 +43,7 @@ TEST_F(Title, OnlyALeftPressStrictlyInsideOkIsTaken) {
       .Move(209.5, 152)
       .Snap("still-waiting")
       .Click(210.5, 152);  // half a pixel inside the ring counts
-  ASSERT_EQ(game::Run(script, TitleScreen), support::RunEnd::Returned);
+  ASSERT_EQ(game::Run(script, TitleScreen), RunEnd::Returned);
 
   const auto title = Drawn(game::DrawExpectedTitlePage);
   EXPECT_TRUE(PictureMatches(game::Snapped("title"), title));
@@ -62,10 +64,30 @@ TEST_F(Title, DissolveEndsWithTheMenuInsideTheTitleFrameWhateverTheOrder) {
     SetUp();
     SeedRandom(seed);
     ASSERT_EQ(game::Run(Script().Click(232, 152), TitleScreen),
-              support::RunEnd::Returned);
+              RunEnd::Returned);
     EXPECT_TRUE(PictureMatches(support::PageCopy(0), framedMenu));
     EXPECT_TRUE(PictureMatches(support::PageCopy(1), menu));
     EXPECT_TRUE(PictureMatches(support::PageCopy(2), support::FilledPicture()));
+  }
+}
+
+TEST_F(Title, TheDissolveRevealsTwoBlocksPerRevealSound) {
+  const double click = game::SoundSeconds("click.mrx");
+  const double reveal = game::SoundSeconds("reveal.mrx");
+  for (const int sound : {0, 1}) {
+    SCOPED_TRACE(sound ? "sound on" : "sound off");
+    SetUp();
+    soundOn = static_cast<std::int16_t>(sound);
+    Script script;
+    script.Move(232, 152).Snap("pressed").Press().Release();
+    ASSERT_EQ(game::Run(script, TitleScreen), RunEnd::Returned);
+    // From the press: the click, the half-second look of the pressed
+    // button, then 35 pairs of blocks, each pair followed by the sound.
+    const double seconds =
+        static_cast<double>(host::NowMicros() -
+                            host::headless::SnapshotNamed("pressed").atMicros) /
+        1e6;
+    EXPECT_NEAR(seconds, 0.5 + (sound ? click + 35 * reveal : 0), 0.05);
   }
 }
 
