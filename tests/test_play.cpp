@@ -128,14 +128,11 @@ TEST_F(Play, UncoveringEverySafeCellWinsAndTimesTheGameAcrossMidnight) {
   const Minefield field = StartGame(80, 86390);
   View view = game::CoveredView();
   Script script;
-  int clicks = 0;
-  for (int c = 1; c <= 30; ++c)
-    for (int r = 1; r <= 18; ++r) {
-      if (field.mine[c][r] || view[r - 1][c - 1] != '.') continue;
-      if (++clicks == 2) script.Wait(20);
-      ClickCell(script, c, r);
-      field.Uncover(view, c, r);
-    }
+  const auto clicks = field.ClicksToWin(view);
+  for (std::size_t i = 0; i < clicks.size(); ++i) {
+    if (i == 1) script.Wait(20);
+    ClickCell(script, clicks[i].first, clicks[i].second);
+  }
   script.Snap("won").Click(kResultOk[0], kResultOk[1]);
   const RunEnd end = game::Run(script, PlayGame);
   EXPECT_NE(end, RunEnd::ProgramEnded);

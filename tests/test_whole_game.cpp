@@ -46,12 +46,7 @@ TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
   const Minefield second = Minefield::FromGrid();
 
   View won = game::CoveredView();
-  for (int c = 1; c <= 30; ++c)
-    for (int r = 1; r <= 18; ++r)
-      if (!second.mine[c][r] && won[r - 1][c - 1] == '.') {
-        ClickCell(script, c, r);
-        second.Uncover(won, c, r);
-      }
+  for (auto [c, r] : second.ClicksToWin(won)) ClickCell(script, c, r);
   // The first win fills the empty record: the name keyboard asks, and its
   // OK takes the empty name. The menu's panel covers the keyboard whole.
   script.Snap("won").Click(200, 96).Click(216, 144).Snap("menu-after-win");
