@@ -1,0 +1,95 @@
+// The sound card's output through an SDL audio device, opened when the
+// card first plays. Without a usable device the samples are dropped: the
+// card keeps its time on the machine clock, so the game runs on silently.
+#include <cstdio>
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/pc/audio_stream.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace host {
+namespace {
+
+// Short device buffers keep the sound within a few tens of milliseconds of
+// the game; about 10 ms at the usual rates.
+constexpr int kBufferMicros = 10000;
+
+SDL_AudioDeviceID device = 0;
+bool deviceFailed = false;
+std::unique_ptr<pc::AudioStream> stream;
+int deviceChannels = 2;
+
+void SDLCALL FillDeviceBuffer(void*, Uint8* bytes, int length) {
+  const auto frames =
+      static_cast<std::size_t>(length) /
+      (sizeof(float) * static_cast<std::size_t>(deviceChannels));
+  stream->Render(reinterpret_cast<float*>(bytes), frames);
+}
+
+Uint16 BufferFrames(int rateHz) {
+  Uint16 frames = 64;
+  while (frames < 4096 && frames * 2 <= rateHz / (1000000 / kBufferMicros))
+    frames *= 2;
+  return frames;
+}
+
+bool Fail(const char* what) {
+  std::fprintf(stderr, "morlex: %s (%s); the game plays without sound\n", what,
+               SDL_GetError());
+  deviceFailed = true;
+  return false;
+}
+
+bool OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("no sound output");
+  SDL_AudioSpec preferred{};
+  char* name = nullptr;
+  int rateHz = 48000;
+  if (SDL_GetDefaultAudioInfo(&name, &preferred, 0) == 0 && preferred.freq > 0)
+    rateHz = preferred.freq;
+  SDL_free(name);
+  SDL_AudioSpec wanted{};
+  wanted.freq = rateHz;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 2;
+  wanted.samples = BufferFrames(rateHz);
+  wanted.callback = FillDeviceBuffer;
+  SDL_AudioSpec obtained{};
+  device = SDL_OpenAudioDevice(
+      nullptr, 0, &wanted, &obtained,
+      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return Fail("no sound device could be opened");
+  }
+  deviceChannels = obtained.channels;
+  stream = std::make_unique<pc::AudioStream>(obtained.freq, obtained.channels);
+  if (!stream->Ready()) {
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    return Fail("the sound resampler could not start");
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+}  // namespace
+
+void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
+                int channels) {
+  if (deviceFailed || (device == 0 && !OpenDevice())) return;
+  SDL_LockAudioDevice(device);
+  stream->Append(samples, frames, rateHz, channels);
+  SDL_UnlockAudioDevice(device);
+}
+
+namespace sdl {
+
+void CloseAudio() {
+  if (device != 0) SDL_CloseAudioDevice(device);
+  device = 0;
+}
+
+}  // namespace sdl
+}  // namespace host

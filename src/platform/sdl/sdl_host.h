@@ -1,0 +1,46 @@
+// How the SDL2 host's pieces (clock, window, events, audio) reach each
+// other. Only src/platform/sdl includes this.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/pc/viewport.h"
+
+namespace host::sdl {
+
+struct WindowSettings {
+  bool fullscreen = false;
+  int scale = 0;  // whole multiples of the picture; 0: the largest that fits
+  pc::PixelAspect aspect = pc::PixelAspect::Classic;
+};
+
+// Clock.
+void StartClock();
+void SleepMicros(std::int64_t micros);
+
+// Window and presenting.
+bool OpenWindow(const WindowSettings& settings);
+void CloseWindow();
+// Presents the display when its picture changed or the window needs it.
+void PresentIfNeeded();
+// When a check that PresentIfNeeded put off (presents come at most once a
+// display refresh) is due; kNoDeadline when none waits.
+std::int64_t NextPresentCheckMicros();
+void RequestPresent();
+void RenderTargetsLost();
+void ToggleFullscreen();
+pc::WindowGeometry Geometry();
+// Hides the desktop's pointer over the picture, where the machine's mouse
+// driver draws its own, and shows it over the letterbox.
+void ShowDesktopPointer(bool shown);
+
+// Events: handles whatever is waiting; a close request ends the program.
+void PumpEvents();
+void HandleEvent(const SDL_Event& event);
+
+// Audio.
+void CloseAudio();
+
+}  // namespace host::sdl
