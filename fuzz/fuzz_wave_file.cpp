@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   pc::SetDriveRoot(Drive().string());
   pc::SetEnvironmentVariable("BLASTER", "A220 I5 D1 T3");
   {
-    std::ofstream file(Drive() / "FUZZ.MRX", std::ios::binary | std::ios::trunc);
+    std::ofstream file(Drive() / "FUZZ.MRX",
+                       std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data),
                static_cast<std::streamsize>(size));
   }

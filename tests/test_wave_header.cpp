@@ -58,36 +58,67 @@ TEST_F(WaveHeaderTest, FieldsAndWhereTheDataStarts) {
     change(wave);
     cases.push_back({what, wave, valid, position});
   };
-  add("standard", [](WaveFile&) {}, true, 44);
-  add("ids in upper case", [](WaveFile& w) {
+  add(
+      "standard", [](WaveFile&) {}, true, 44);
+  add(
+      "ids in upper case",
+      [](WaveFile& w) {
         w.formId = "WAVE";
         w.formatId = "FMT ";
         w.dataId = "DATA";
-      }, true, 44);
-  add("format chunk of 18", [](WaveFile& w) { w.formatLength = 18; }, true, 46);
-  add("format chunk of 1016", [](WaveFile& w) { w.formatLength = 1016; }, true,
-      1044);
-  add("a fact chunk", [](WaveFile& w) { w.fact = true; }, true, 56);
-  add("a fact chunk with its format of 18", [](WaveFile& w) {
+      },
+      true, 44);
+  add(
+      "format chunk of 18",
+      [](WaveFile& w) {
+        w.formatLength = 18;
+        w.formatExtra = 2;
+      },
+      true, 46);
+  add(
+      "format chunk of 1016",
+      [](WaveFile& w) {
+        w.formatLength = 1016;
+        w.formatExtra = 1000;
+      },
+      true, 1044);
+  add(
+      "a fact chunk", [](WaveFile& w) { w.fact = true; }, true, 56);
+  add(
+      "a fact chunk with its format of 18",
+      [](WaveFile& w) {
         w.fact = true;
         w.formatLength = 18;
-      }, true, 58);
-  add("format tag 2", [](WaveFile& w) { w.formatTag = 2; }, true, 44);
-  add("16 bits", [](WaveFile& w) { w.bitsPerSample = 16; }, false, 44);
-  add("no RIFF", [](WaveFile& w) { w.fileId = "RIFX"; }, false, 44);
-  add("no WAVE", [](WaveFile& w) { w.formId = "AVI "; }, false, 44);
-  add("format id without its blank", [](WaveFile& w) { w.formatId = "fmt_"; },
+        w.formatExtra = 2;
+      },
+      true, 58);
+  add(
+      "format tag 2", [](WaveFile& w) { w.formatTag = 2; }, true, 44);
+  add(
+      "16 bits", [](WaveFile& w) { w.bitsPerSample = 16; }, false, 44);
+  add(
+      "no RIFF", [](WaveFile& w) { w.fileId = "RIFX"; }, false, 44);
+  add(
+      "no WAVE", [](WaveFile& w) { w.formId = "AVI "; }, false, 44);
+  add(
+      "format id without its blank", [](WaveFile& w) { w.formatId = "fmt_"; },
       false, 44);
-  add("another chunk before the data", [](WaveFile& w) { w.dataId = "LIST"; },
+  add(
+      "another chunk before the data", [](WaveFile& w) { w.dataId = "LIST"; },
       false, 44);
   // The format length counts as a signed 16-bit number after taking 16 off.
-  add("format length 15", [](WaveFile& w) { w.formatLength = 15; }, true, 44);
-  add("format length 10010h", [](WaveFile& w) { w.formatLength = 0x10010; },
+  add(
+      "format length 15", [](WaveFile& w) { w.formatLength = 15; }, true, 44);
+  add(
+      "format length 10010h", [](WaveFile& w) { w.formatLength = 0x10010; },
       true, 44);
-  add("format length 8010h", [](WaveFile& w) { w.formatLength = 0x8010; }, true,
+  add(
+      "format length 8010h", [](WaveFile& w) { w.formatLength = 0x8010; }, true,
       44);
-  add("format length -1", [](WaveFile& w) { w.formatLength = -1; }, true, 44);
-  add("format length 80000000h",
+  add(
+      "format length -1", [](WaveFile& w) { w.formatLength = -1; }, true, 44);
+  add(
+      "format length 80000000h",
       [](WaveFile& w) { w.formatLength = INT32_MIN; }, true, 44);
   for (const Case& c : cases) {
     const WaveHeader header = Read(c.wave.Bytes());
@@ -103,12 +134,14 @@ TEST_F(WaveHeaderTest, FieldsAndWhereTheDataStarts) {
 
 TEST_F(WaveHeaderTest, ShortFilesReadZeroBytesPastTheirEnd) {
   const std::string full = Standard().Bytes();
-  // The data chunk's id ends at byte 40; its length may be cut off and
-  // reads as zero.
+  // The data chunk's id ends at byte 40; what is cut off its length reads
+  // as zero (10 needs only the first of its four bytes).
   for (std::size_t length = 0; length <= 44; ++length) {
     const WaveHeader header = Read(full.substr(0, length));
     EXPECT_EQ(header.valid, length >= 40 ? -1 : 0) << length;
-    if (length >= 40 && length < 44) EXPECT_EQ(header.dataLength, 0) << length;
+    if (length >= 40) {
+      EXPECT_EQ(header.dataLength, length == 40 ? 0 : 10) << length;
+    }
   }
   WaveFile factAtTheEnd = Standard();
   factAtTheEnd.fact = true;
@@ -120,19 +153,22 @@ TEST_F(WaveHeaderTest, AMissingFileIsCreatedEmptyAndIsNoWave) {
   WaveHeader header;
   ReadWaveHeader("C:\\NONE.MRX", header);
   EXPECT_EQ(header.valid, 0);
-  EXPECT_TRUE(sandbox->Exists("NONE.MRX"));
-  EXPECT_EQ(sandbox->Read("NONE.MRX"), "");
+  EXPECT_EQ(support::DosFileLength("C:\\NONE.MRX"), 0);
 }
 
 TEST_F(WaveHeaderTest, ADataPositionPast32767IsNoWave) {
   // 36 bytes, 32751 skipped, a fact chunk and the data chunk's 8 bytes.
   WaveFile wave = Standard();
   wave.formatLength = 0x7FFF + 16;
+  wave.formatExtra = 0x7FFF;
   wave.fact = true;
   EXPECT_EQ(Read(wave.Bytes()).valid, 0);
   wave.fact = false;
-  wave.formatLength = 32767 - 44 + 16;
-  EXPECT_EQ(Read(wave.Bytes()).dataPosition, 32767);
+  wave.formatExtra = 32767 - 44;
+  wave.formatLength = static_cast<std::int32_t>(wave.formatExtra) + 16;
+  const WaveHeader largest = Read(wave.Bytes());
+  EXPECT_EQ(largest.valid, -1);
+  EXPECT_EQ(largest.dataPosition, 32767);
 }
 
 // Deterministic pseudo-random numbers for the mutations.
@@ -153,13 +189,15 @@ TEST_F(WaveHeaderTest, MutatedHeadersNeverBreakTheReaderOrThePlayer) {
     WaveFile wave = Standard();
     wave.samples = support::CountingSamples(300);
     wave.fact = variant & 1;
-    if (variant & 2) wave.formatLength = 18;
+    if (variant & 2) {
+      wave.formatLength = 18;
+      wave.formatExtra = 2;
+    }
     bases.push_back(wave.Bytes());
   }
-  const std::int64_t extremes[] = {0,          1,          -1,     2,
-                                   16,         18,         7053,   7054,
-                                   0x7FFF,     0x8000,     0xFFFF, 0x10010,
-                                   INT32_MAX,  INT32_MIN,  -16,    22000};
+  const std::int64_t extremes[] = {
+      0,      1,      -1,     2,       16,        18,        7053, 7054,
+      0x7FFF, 0x8000, 0xFFFF, 0x10010, INT32_MAX, INT32_MIN, -16,  22000};
   std::vector<std::string> files;
   Mutator random;
   for (const std::string& base : bases) {
@@ -169,8 +207,8 @@ TEST_F(WaveHeaderTest, MutatedHeadersNeverBreakTheReaderOrThePlayer) {
       for (std::int64_t value : extremes) {
         std::string file = base;
         for (int i = 0; i < 4; ++i)
-          file[at + i] = static_cast<char>((static_cast<std::uint64_t>(value) >>
-                                            (8 * i)) & 0xFF);
+          file[at + i] = static_cast<char>(
+              (static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF);
         files.push_back(file);
       }
     for (int n = 0; n < 400; ++n) {
@@ -200,8 +238,7 @@ TEST_F(WaveHeaderTest, MutatedHeadersNeverBreakTheReaderOrThePlayer) {
       EXPECT_GE(header.dataPosition, 40) << "file " << i;
     }
     const std::int64_t start = host::NowMicros();
-    const RunEnd end =
-        support::RunScripted("", [] { PlayWave("C:\\T.MRX"); });
+    const RunEnd end = support::RunScripted("", [] { PlayWave("C:\\T.MRX"); });
     EXPECT_NE(end, RunEnd::ScriptEnded) << "file " << i;
     const std::string message = support::TextRow(0);
     EXPECT_EQ(message.empty(), end == RunEnd::Returned) << "file " << i;

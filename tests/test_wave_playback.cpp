@@ -168,6 +168,7 @@ TEST_F(WavePlayback, TheCardPlaysTheFileByteForByteAtItsRate) {
   upper.dataId = "DATA";
   fact.fact = true;
   format18.formatLength = 18;
+  format18.formatExtra = 2;
   tag2.formatTag = 2;
   stereo.channels = 2;
   stereo.byteRate = 22050;
@@ -225,7 +226,7 @@ TEST_F(WavePlayback, WithSoundOffNothingIsTouched) {
   EXPECT_EQ(support::RunScripted("", [] { PlayWave("C:\\MISSING.MRX"); }),
             RunEnd::Returned);
   EXPECT_TRUE(pc::TracedPorts().empty());
-  EXPECT_FALSE(sandbox->Exists("MISSING.MRX"));
+  EXPECT_EQ(support::DosFileLength("C:\\MISSING.MRX"), std::nullopt);
   EXPECT_TRUE(headless::CapturedAudio().empty());
 }
 
@@ -235,7 +236,7 @@ TEST_F(WavePlayback, FailuresEndTheProgramWithTheirMessage) {
     std::optional<std::string> blaster;
     std::optional<WaveFile> wave;  // nullopt: no file
     std::string message;
-    bool fileAfterwards;
+    bool fileAfterwards;  // in the machine's DOS
   };
   WaveFile sixteenBit = Mono(10), noRate = Mono(10), noChannels = Mono(10),
            negativeRate = Mono(10);
@@ -257,8 +258,7 @@ TEST_F(WavePlayback, FailuresEndTheProgramWithTheirMessage) {
       {"16 bits", "A220 D1", sixteenBit, " Bad Wave File Format", true},
       {"sample rate 0", "A220 D1", noRate, " Bad Wave File Format", true},
       {"no channels", "A220 D1", noChannels, " Bad Wave File Format", true},
-      {"negative rate", "A220 D1", negativeRate, " Bad Wave File Format",
-       true},
+      {"negative rate", "A220 D1", negativeRate, " Bad Wave File Format", true},
       {"another DMA channel", "A220 D3", Mono(10),
        " SoundBlaster DMA Transfer Timed Out!", true},
   };
@@ -271,8 +271,11 @@ TEST_F(WavePlayback, FailuresEndTheProgramWithTheirMessage) {
               RunEnd::ProgramEnded)
         << c.what;
     EXPECT_EQ(support::TextRow(0), c.message) << c.what;
-    EXPECT_EQ(sandbox->Exists("T.MRX"), c.fileAfterwards) << c.what;
-    if (!c.wave && c.fileAfterwards) EXPECT_EQ(sandbox->Read("T.MRX"), "");
+    const std::optional<std::int64_t> length = support::DosFileLength(kWave);
+    EXPECT_EQ(length.has_value(), c.fileAfterwards) << c.what;
+    if (!c.wave && c.fileAfterwards) {
+      EXPECT_EQ(length, 0) << c.what;
+    }
     EXPECT_LT(host::NowMicros() - start, 4000000) << c.what;
   }
 }
