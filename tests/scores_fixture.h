@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -60,6 +62,15 @@ inline std::string WithRecord(std::string file, int recordNo,
   if (file.size() < offset + 21) file.resize(offset + 21, '\0');
   file.replace(offset, 21, record);
   return file;
+}
+
+// The same n bytes of noise for the same seed.
+inline std::string RandomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(n, '\0');
+  std::generate(bytes.begin(), bytes.end(),
+                [&] { return static_cast<char>(generator() & 0xFF); });
+  return bytes;
 }
 
 class ScoresTest : public ::testing::Test {

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <optional>
-#include <random>
 #include <string>
 
 #include "app/globals.h"
@@ -19,6 +18,7 @@ namespace {
 namespace headless = host::headless;
 using scorestest::EmptyFile;
 using scorestest::EmptyRecord;
+using scorestest::RandomBytes;
 using scorestest::Record;
 using scorestest::WithRecord;
 
@@ -65,13 +65,6 @@ TEST_P(HighScoreEnsure, OnlyAMissingOrEmptyFileGetsTheEmptyRecords) {
   EXPECT_EQ(ScoreBytes(), c.after);
   EXPECT_EQ(pc::OpenFileCount(), 0);
   EXPECT_FALSE(FaultShown());
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(n, '\0');
-  for (char& b : bytes) b = static_cast<char>(generator() & 0xFF);
-  return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(

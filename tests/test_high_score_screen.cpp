@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,9 @@ class HighScoreTimes : public HighScoreScreen,
                        public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(HighScoreTimes, TimeIsMinutesColonSeconds) {
-  WriteScores(
-      WithRecord(EmptyFile(), 60, Record(300, "T", GetParam().seconds)));
-  EXPECT_TRUE(ShowsText(Show(), 200, 55, GetParam().shown, 7, 0));
+  const TimeCase& c = GetParam();
+  WriteScores(WithRecord(EmptyFile(), 60, Record(300, "T", c.seconds)));
+  EXPECT_TRUE(ShowsText(Show(), 200, 55, c.shown, 7, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,9 +146,7 @@ TEST_F(HighScoreScreen, ShortFileListsWhatItHoldsAndStaysShort) {
 }
 
 TEST_F(HighScoreScreen, RandomFileIsListedAndLeftAlone) {
-  std::mt19937 generator(7);
-  std::string file(1260, '\0');
-  for (char& b : file) b = static_cast<char>(generator() & 0xFF);
+  const std::string file = scorestest::RandomBytes(1260, 7);
   WriteScores(file);
   Show();
   EXPECT_EQ(ScoreBytes(), file);
