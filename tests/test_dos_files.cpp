@@ -179,6 +179,27 @@ TEST_F(DosFiles, PathsResolveWithoutRegardToCase) {
   pc::CloseFile(handle);
 }
 
+// A spelling found once is remembered; the file it named going away, or a
+// new file of that name, is seen on the next open.
+TEST_F(DosFiles, PathsFollowFilesThatAreRenamedOrReplaced) {
+  drive.Write("games/morlex.hsc", "first");
+  EXPECT_EQ(pc::HostPathOf("C:\\GAMES\\MORLEX.HSC"),
+            drive.Host("games/morlex.hsc"));
+  ASSERT_EQ(rename(drive.Host("games/morlex.hsc").c_str(),
+                   drive.Host("games/Morlex.Hsc").c_str()),
+            0);
+  EXPECT_EQ(pc::HostPathOf("C:\\GAMES\\MORLEX.HSC"),
+            drive.Host("games/Morlex.Hsc"));
+  ASSERT_EQ(unlink(drive.Host("games/Morlex.Hsc").c_str()), 0);
+  EXPECT_EQ(pc::HostPathOf("C:\\GAMES\\MORLEX.HSC"),
+            drive.Host("games/MORLEX.HSC"))
+      << "a missing file keeps the spelling it was asked for";
+  drive.Write("games/morlex.HSC", "second");
+  const int handle = pc::OpenFile("C:\\GAMES\\MORLEX.HSC", FileMode::Input);
+  EXPECT_EQ(ReadAll(handle), "second");
+  pc::CloseFile(handle);
+}
+
 TEST_F(DosFiles, NothingOpensOrIsCreatedWhereTheDirectoryIsMissing) {
   for (const FileMode mode :
        {FileMode::Random, FileMode::Binary, FileMode::Input})
