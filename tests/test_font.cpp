@@ -16,6 +16,7 @@
 #include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
 #include "support/dos_sandbox.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"
 
@@ -329,6 +330,23 @@ TEST(FontFile, ShippedFontLoadsFromAReadOnlyDirectory) {
   EXPECT_EQ(right, 246);
   EXPECT_EQ(top, 38);
   EXPECT_EQ(bottom, 68);
+
+  // Every character the game draws, on a panel as the dialogs show text.
+  DrawRaisedBox(10, 80, 309, 189, 0);
+  std::string arrows = {'\x18', ' ', '\x19', ' ', '\x1b'};
+  const std::string lines[] = {" !\"#$%&'()*+,-./0123456789:;<=>?@",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`",
+                               "abcdefghijklmnopqrstuvwxyz{|}~ " + arrows,
+                               "YOU WON! Your time: 123 seconds.",
+                               "The quick brown fox jumps over the lazy dog."};
+  float y = 90;
+  for (const std::string& line : lines) {
+    DrawText(19, y - 1, line, 1);
+    DrawText(20, y, line, 9);
+    y += 12;
+  }
+  DrawText(20, y + 6, "Mines: 80   Time: 0   Flags 7", 7);
+  EXPECT_TRUE(support::MatchesGolden(support::PageCopy(0), "font_chart"));
 }
 
 }  // namespace

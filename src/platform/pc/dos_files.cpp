@@ -178,10 +178,10 @@ void Materialise(const std::shared_ptr<MemoryFile>& file) {
 }
 
 bool SameFile(int fd, const std::string& path) {
-  struct stat a {
-  }, b{};
-  return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 std::string ReadWhole(int fd) {
