@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/globals.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/port_trace.h"
 #include "platform/pc/sound_devices.h"
@@ -78,6 +80,14 @@ TEST_F(WavePlayback, PortWritesOfWholeEffects) {
   rate22001.byteRate = 22001;
   WaveFile emptyData = Mono(0), negativeData = Mono(100);
   negativeData.dataLength = -5;
+  WaveFile fact = Mono(100), format18 = Mono(100);
+  fact.fact = true;
+  format18.formatLength = 18;
+  format18.formatExtra = 2;
+  const std::string oneBlockOf100 =
+      reset + channel1 + "03=63 03=00 0A=01 " +
+      "22C=40 22C=A5 224=00 225=00 224=22 225=FF " + "22C=14 22C=63 22C=00 " +
+      end;
   const Case cases[] = {
       {"7053 bytes: one block", Mono(7053), "A220 I5 D1",
        reset + channel1 + "03=8C 03=1B 0A=01 " +
@@ -93,10 +103,9 @@ TEST_F(WavePlayback, PortWritesOfWholeEffects) {
            "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
            "22C=14 22C=8C 22C=1B " + channel1 + "03=8C 03=1B 0A=01 " +
            "22C=14 22C=8C 22C=1B " + end},
-      {"byte rate 22000", rate22000, "A220 I5 D1",
-       reset + channel1 + "03=63 03=00 0A=01 " +
-           "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
-           "22C=14 22C=63 22C=00 " + end},
+      {"byte rate 22000", rate22000, "A220 I5 D1", oneBlockOf100},
+      {"a fact chunk", fact, "A220 I5 D1", oneBlockOf100},
+      {"format chunk of 18", format18, "A220 I5 D1", oneBlockOf100},
       {"byte rate 22001: high speed", rate22001, "A220 I5 D1",
        reset + channel1 + "03=63 03=00 0A=01 " +
            "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
@@ -316,6 +325,20 @@ TEST_F(WavePlayback, FailuresEndTheProgramWithTheirMessage) {
     }
     EXPECT_LT(host::NowMicros() - start, 4000000) << c.what;
   }
+}
+
+TEST_F(WavePlayback, InTheGraphicsModeTheMessageGoesOnTheActivePage) {
+  pc::SetGraphicsMode();
+  pc::SelectPages(1, 0);
+  pc::SetEnvironmentVariable("BLASTER", "");
+  EXPECT_EQ(Play(Mono(10)), RunEnd::ProgramEnded);
+  auto written = [](int page) {
+    const std::uint8_t* pixels = pc::PagePixels(page);
+    return std::count(pixels, pixels + pc::kScreenWidth * pc::kScreenHeight,
+                      15);
+  };
+  EXPECT_GT(written(1), 100);
+  EXPECT_EQ(written(0), 0);
 }
 
 TEST_F(WavePlayback, DataLengthsPastTheEndOfTheFile) {
