@@ -176,7 +176,10 @@ TEST_F(Headless, EndingTheProgramUnwindsToTheTest) {
 
 TEST_F(Headless, ALoopThatNeverWaitsForInputStalls) {
   headless::SetStallLimit(2.0);
-  EXPECT_THROW(for (;;) pc::TimeOfDay(), headless::Stalled);
+  auto spinForever = [] {
+    for (;;) pc::TimeOfDay();
+  };
+  EXPECT_THROW(spinForever(), headless::Stalled);
   EXPECT_GT(host::NowMicros(), 2'000'000);
   EXPECT_LT(host::NowMicros(), 2'100'000);
 }

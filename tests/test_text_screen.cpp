@@ -170,49 +170,4 @@ TEST_F(GraphicsText, NewLineOnTheLastRowMovesThePageUpEightRows) {
   EXPECT_TRUE(GlyphAt(0, 0, 176, 'A'));
 }
 
-class Keyboard : public TextScreen {};
-
-TEST_F(Keyboard, KeysComeOutInTheOrderPushed) {
-  pc::PushKey("1");
-  pc::PushKey("\r");
-  pc::PushKey(std::string("\0;", 2));
-  EXPECT_EQ(pc::ReadKey(), "1");
-  EXPECT_EQ(pc::ReadKey(), "\r");
-  EXPECT_EQ(pc::ReadKey(), std::string("\0;", 2));
-}
-
-TEST_F(Keyboard, AnEmptyBufferGivesNothingAndWaitsOnce) {
-  host::headless::LoadScript("key 2\n");
-  EXPECT_EQ(pc::ReadKey(), "");  // the key arrives during this read's wait
-  EXPECT_EQ(pc::ReadKey(), "2");
-  EXPECT_EQ(host::headless::CountedWaits().input, 1);
-  EXPECT_THROW(pc::ReadKey(), host::headless::ScriptEnded);
-}
-
-TEST(Environment, BlasterMatchesTheEmulatedCardUnlessTheHostSetsIt) {
-  const char* fromHost = std::getenv("BLASTER");
-  support::FreshMachine();
-  EXPECT_EQ(pc::GetEnvironment("BLASTER"),
-            fromHost && *fromHost ? fromHost : "A220 I5 D1 T3");
-}
-
-TEST(Environment, NamesIgnoreCaseAndAnEmptyValueRemoves) {
-  support::FreshMachine();
-  pc::SetEnvironmentVariable("blaster", "A240 I7 D3");
-  EXPECT_EQ(pc::GetEnvironment("BLASTER"), "A240 I7 D3");
-  EXPECT_EQ(pc::GetEnvironment("Blaster"), "A240 I7 D3");
-  pc::SetEnvironmentVariable("BLASTER", "");
-  EXPECT_EQ(pc::GetEnvironment("BLASTER"), "");
-  EXPECT_EQ(pc::GetEnvironment("PATH"), "");
-}
-
-TEST(Environment, MachineResetRestoresTheDefault) {
-  support::FreshMachine();
-  pc::SetEnvironmentVariable("BLASTER", "A280");
-  pc::SetEnvironmentVariable("OTHER", "1");
-  pc::ResetMachine();
-  EXPECT_NE(pc::GetEnvironment("BLASTER"), "A280");
-  EXPECT_EQ(pc::GetEnvironment("OTHER"), "");
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -151,8 +152,7 @@ std::string FailurePngPath() {
   if (const auto* info =
           ::testing::UnitTest::GetInstance()->current_test_info()) {
     name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
+    std::replace(name.begin(), name.end(), '/', '_');
   }
   return (directory / (name + ".png")).string();
 }

@@ -101,7 +101,8 @@ void RenderGraphics(const Picture& picture, Frame& frame) {
   for (int i = 0; i < kPageBytes; ++i)
     frame.pixels[i] = kPalette[picture.page[i] & 0x0F];
   if (!picture.pointer.shown) return;
-  int hotX = picture.pointer.driverX / 2;
+  // Two driver units per pixel, rounded down also left of the screen.
+  int hotX = picture.pointer.driverX >> 1;
   int hotY = picture.pointer.driverY;
   for (int row = 0; row < kArrowHeight; ++row) {
     int y = hotY + row;

@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/internal.h"
+#include "support/dos_sandbox.h"
+
+namespace {
+
+using pc::FileMode;
+
+std::string ReadAll(int handle) {
+  std::string bytes(static_cast<std::size_t>(pc::FileLength(handle)), '?');
+  pc::ReadFileAt(handle, 0, bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::vector<std::string> ReadLines(int handle) {
+  std::vector<std::string> lines;
+  std::string line;
+  while (pc::ReadLine(handle, line)) lines.push_back(line);
+  return lines;
+}
+
+class DosFiles : public ::testing::Test {
+ protected:
+  support::DosSandbox drive;
+};
+
+TEST_F(DosFiles, OpeningAMissingFileCreatesItOnlyWhenSomethingIsWritten) {
+  for (const FileMode mode : {FileMode::Random, FileMode::Binary}) {
+    const int created = pc::OpenFile("C:\\NEW.DAT", mode);
+    ASSERT_NE(created, 0);
+    EXPECT_EQ(pc::FileLength(created), 0);
+    EXPECT_FALSE(drive.Exists("NEW.DAT")) << "an open alone writes nothing";
+
+    const int again = pc::OpenFile("new.dat", FileMode::Input);
+    ASSERT_NE(again, 0) << "later opens see the created file";
+    EXPECT_EQ(pc::FileLength(again), 0);
+    EXPECT_TRUE(pc::AtEndOfFile(again));
+
+    ASSERT_TRUE(pc::WriteFileAt(created, 2, "ab", 2));
+    EXPECT_EQ(drive.Read("NEW.DAT"), std::string("\0\0ab", 4));
+    EXPECT_EQ(ReadAll(again), std::string("\0\0ab", 4))
+        << "every open handle follows the file onto the disk";
+    pc::CloseFile(created);
+    pc::CloseFile(again);
+    ASSERT_TRUE(pc::DeleteFile("NEW.DAT"));
+    EXPECT_FALSE(drive.Exists("NEW.DAT"));
+  }
+}
+
+TEST_F(DosFiles, ACreatedFileThatIsDeletedUnwrittenLeavesNoTrace) {
+  pc::CloseFile(pc::OpenFile("MORLEX.FNT", FileMode::Random));
+  EXPECT_TRUE(pc::DeleteFile("MORLEX.FNT"));
+  EXPECT_EQ(pc::OpenFile("MORLEX.FNT", FileMode::Input), 0);
+  EXPECT_EQ(drive.List(""), std::vector<std::string>{"home"});
+}
+
+TEST_F(DosFiles, InputOnAMissingFileFails) {
+  EXPECT_EQ(pc::OpenFile("MISSING.TXT", FileMode::Input), 0);
+  EXPECT_FALSE(drive.Exists("MISSING.TXT"));
+  EXPECT_EQ(pc::OpenFileCount(), 0);
+}
+
+TEST_F(DosFiles, ReadsPastTheEndGiveZeroBytes) {
+  drive.Write("data.bin", "abc");
+  const int handle = pc::OpenFile("DATA.BIN", FileMode::Binary);
+  struct Case {
+    std::int64_t offset;
+    std::size_t n;
+    std::string bytes;
+    std::size_t fromFile;
+  };
+  const Case cases[] = {
+      {0, 3, "abc", 3},
+      {1, 5, std::string("bc\0\0\0", 5), 2},
+      {3, 2, std::string("\0\0", 2), 0},
+      {1000, 2, std::string("\0\0", 2), 0},
+      {-1, 2, std::string("\0\0", 2), 0},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(c.n, 'x');
+    EXPECT_EQ(pc::ReadFileAt(handle, c.offset, buffer.data(), c.n), c.fromFile)
+        << c.offset;
+    EXPECT_EQ(buffer, c.bytes) << c.offset;
+  }
+  pc::CloseFile(handle);
+}
+
+TEST_F(DosFiles, TextLinesEndInCrLfLfOrCrAndKeepEveryOtherByte) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string longLine(4095, 'x');
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"last line without end", {"last line without end"}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"\n\r\n\r", {"", "", ""}},
+      {std::string("nul\0inside\n\0", 12),
+       {std::string("nul\0inside", 10), std::string("\0", 1)}},
+      {"\t tabs and blanks  \n", {"\t tabs and blanks  "}},
+      {"", {}},
+      // A CR LF split across the reader's chunks is still one line end.
+      {longLine + "\r\nnext", {longLine, "next"}},
+      {std::string(10000, 'y') + "\n", {std::string(10000, 'y')}},
+  };
+  for (const Case& c : cases) {
+    drive.Write("TEXT.TXT", c.bytes);
+    const int handle = pc::OpenFile("TEXT.TXT", FileMode::Input);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(ReadLines(handle), c.lines) << c.bytes.substr(0, 30);
+    EXPECT_TRUE(pc::AtEndOfFile(handle));
+    pc::CloseFile(handle);
+  }
+}
+
+TEST_F(DosFiles, EndOfFileComesAfterTheLastLine) {
+  drive.Write("TWO.TXT", "a\r\nb\r\n");
+  const int handle = pc::OpenFile("TWO.TXT", FileMode::Input);
+  std::string line;
+  EXPECT_FALSE(pc::AtEndOfFile(handle));
+  pc::ReadLine(handle, line);
+  EXPECT_FALSE(pc::AtEndOfFile(handle));
+  pc::ReadLine(handle, line);
+  EXPECT_TRUE(pc::AtEndOfFile(handle));
+  EXPECT_FALSE(pc::ReadLine(handle, line));
+  EXPECT_EQ(line, "");
+  pc::CloseFile(handle);
+}
+
+TEST_F(DosFiles, PathsResolveWithoutRegardToCase) {
+  drive.Write("Games/Puzzle/Morlex.Fnt", "font");
+  drive.Write("Games/Puzzle/both", "lower");
+  drive.Write("Games/Puzzle/BOTH", "upper");
+  drive.Write("Games/Puzzle/Both", "mixed");
+  pc::SetDosCurrentDirectory(drive.Host("Games"));
+  struct Case {
+    const char* dosPath;
+    const char* hostPath;  // "" when it cannot be resolved
+  };
+  const Case cases[] = {
+      {"C:\\GAMES\\PUZZLE\\MORLEX.FNT", "Games/Puzzle/Morlex.Fnt"},
+      {"c:\\games\\puzzle\\morlex.fnt", "Games/Puzzle/Morlex.Fnt"},
+      {"C:/Games/Puzzle/Morlex.Fnt", "Games/Puzzle/Morlex.Fnt"},
+      {"PUZZLE\\MORLEX.FNT", "Games/Puzzle/Morlex.Fnt"},
+      {"C:PUZZLE\\MORLEX.FNT", "Games/Puzzle/Morlex.Fnt"},
+      {"\\GAMES\\.\\PUZZLE\\MORLEX.FNT", "Games/Puzzle/Morlex.Fnt"},
+      {"..\\..\\GAMES\\PUZZLE\\..\\PUZZLE\\MORLEX.FNT",
+       "Games/Puzzle/Morlex.Fnt"},
+      // The exact spelling first, else the first in sorted order.
+      {"PUZZLE\\both", "Games/Puzzle/both"},
+      {"PUZZLE\\Both", "Games/Puzzle/Both"},
+      {"PUZZLE\\bOTH", "Games/Puzzle/BOTH"},
+      // A missing file keeps the spelling it was asked for.
+      {"PUZZLE\\New.Hsc", "Games/Puzzle/New.Hsc"},
+      {"C:\\NOWHERE\\MORLEX.FNT", ""},
+      {"D:\\GAMES\\PUZZLE\\MORLEX.FNT", ""},
+      {"C:\\GAMES\\PUZZLE\\", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string expected =
+        *c.hostPath == '\0' ? "" : drive.Host(c.hostPath);
+    EXPECT_EQ(pc::HostPathOf(c.dosPath), expected) << c.dosPath;
+  }
+  const int handle = pc::OpenFile("puzzle\\MORLEX.FNT", FileMode::Input);
+  EXPECT_EQ(ReadAll(handle), "font");
+  pc::CloseFile(handle);
+}
+
+TEST_F(DosFiles, NothingOpensOrIsCreatedWhereTheDirectoryIsMissing) {
+  for (const FileMode mode :
+       {FileMode::Random, FileMode::Binary, FileMode::Input})
+    EXPECT_EQ(pc::OpenFile("C:\\NOWHERE\\X.DAT", mode), 0);
+  EXPECT_FALSE(pc::ReplaceFile("C:\\NOWHERE\\X.DAT", "x", 1));
+  EXPECT_FALSE(drive.Exists("NOWHERE"));
+}
+
+TEST_F(DosFiles, DirectoriesAndPipesAreNotFiles) {
+  drive.MakeDirectory("SUB");
+  ASSERT_EQ(mkfifo(drive.Host("PIPE").c_str(), 0600), 0);
+  for (const char* path : {"SUB", "PIPE"}) {
+    for (const FileMode mode :
+         {FileMode::Random, FileMode::Binary, FileMode::Input})
+      EXPECT_EQ(pc::OpenFile(path, mode), 0) << path;
+  }
+  EXPECT_FALSE(pc::DeleteFile("SUB"));
+  EXPECT_TRUE(drive.Exists("SUB"));
+}
+
+TEST_F(DosFiles, HandlesAreTheLowestFreeNumbersOfABoundedTable) {
+  drive.Write("A.TXT", "a");
+  EXPECT_EQ(pc::OpenFile("A.TXT", FileMode::Input), 1);
+  EXPECT_EQ(pc::OpenFile("A.TXT", FileMode::Input), 2);
+  EXPECT_EQ(pc::OpenFile("A.TXT", FileMode::Input), 3);
+  pc::CloseFile(2);
+  EXPECT_EQ(pc::OpenFile("A.TXT", FileMode::Input), 2);
+  int last = 0;
+  while (true) {
+    const int handle = pc::OpenFile("A.TXT", FileMode::Input);
+    if (handle == 0) break;
+    last = handle;
+    ASSERT_LT(last, 10000);
+  }
+  EXPECT_EQ(pc::OpenFileCount(), last);
+  pc::CloseFile(last);
+  EXPECT_EQ(pc::OpenFile("A.TXT", FileMode::Input), last);
+}
+
+TEST_F(DosFiles, ClosedAndUnknownHandlesDoNothing) {
+  for (const int handle : {0, -1, 5, 100000}) {
+    char byte = 'x';
+    std::string line = "x";
+    EXPECT_EQ(pc::FileLength(handle), 0);
+    EXPECT_EQ(pc::ReadFileAt(handle, 0, &byte, 1), 0u);
+    EXPECT_EQ(byte, '\0');
+    EXPECT_FALSE(pc::WriteFileAt(handle, 0, "a", 1));
+    EXPECT_FALSE(pc::ReadLine(handle, line));
+    EXPECT_TRUE(pc::AtEndOfFile(handle));
+    EXPECT_FALSE(pc::LockFile(handle));
+    pc::CloseFile(handle);
+  }
+}
+
+TEST_F(DosFiles, WritesLandWhereTheyAreAskedAndInputFilesTakeNone) {
+  drive.Write("REC.DAT", "0123456789");
+  const int handle = pc::OpenFile("rec.dat", FileMode::Random);
+  EXPECT_TRUE(pc::WriteFileAt(handle, 3, "ab", 2));
+  EXPECT_TRUE(pc::WriteFileAt(handle, 11, "z", 1));
+  EXPECT_FALSE(pc::WriteFileAt(handle, -1, "z", 1));
+  pc::CloseFile(handle);
+  EXPECT_EQ(drive.Read("REC.DAT"), std::string("012ab56789\0z", 12));
+
+  const int input = pc::OpenFile("REC.DAT", FileMode::Input);
+  EXPECT_FALSE(pc::WriteFileAt(input, 0, "x", 1));
+  pc::CloseFile(input);
+  EXPECT_EQ(drive.Read("REC.DAT"), std::string("012ab56789\0z", 12));
+}
+
+TEST_F(DosFiles, ReplacingWritesTheWholeFileAndLeavesNoTemporaryBehind) {
+  drive.Write("DATA/MORLEX.HSC", "old contents that are longer");
+  chmod(drive.Host("DATA/MORLEX.HSC").c_str(), 0640);
+  ASSERT_TRUE(pc::ReplaceFile("C:\\DATA\\morlex.hsc", "new", 3));
+  EXPECT_EQ(drive.Read("DATA/MORLEX.HSC"), "new");
+  EXPECT_EQ(drive.List("DATA"), std::vector<std::string>{"MORLEX.HSC"});
+  struct stat info {};
+  stat(drive.Host("DATA/MORLEX.HSC").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+
+  ASSERT_TRUE(pc::ReplaceFile("C:\\DATA\\FRESH.HSC", "made", 4));
+  EXPECT_EQ(drive.Read("DATA/FRESH.HSC"), "made");
+}
+
+TEST_F(DosFiles, ReplacingThroughASymbolicLinkKeepsTheLink) {
+  drive.Write("elsewhere/scores.hsc", "old");
+  drive.MakeDirectory("DATA");
+  ASSERT_EQ(
+      symlink("../elsewhere/scores.hsc", drive.Host("DATA/MORLEX.HSC").c_str()),
+      0);
+  ASSERT_EQ(symlink(drive.Host("elsewhere/made.hsc").c_str(),
+                    drive.Host("DATA/DANGLING.HSC").c_str()),
+            0);
+  ASSERT_TRUE(pc::ReplaceFile("C:\\DATA\\MORLEX.HSC", "new", 3));
+  ASSERT_TRUE(pc::ReplaceFile("C:\\DATA\\DANGLING.HSC", "made", 4));
+
+  struct stat info {};
+  ASSERT_EQ(lstat(drive.Host("DATA/MORLEX.HSC").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(drive.Read("elsewhere/scores.hsc"), "new");
+  EXPECT_EQ(drive.Read("elsewhere/made.hsc"), "made");
+  EXPECT_EQ(drive.List("elsewhere"),
+            (std::vector<std::string>{"made.hsc", "scores.hsc"}));
+}
+
+TEST_F(DosFiles, ReplacingACreatedFileMovesItsOpenHandlesOntoTheDisk) {
+  const int handle = pc::OpenFile("NEW.HSC", FileMode::Random);
+  ASSERT_EQ(pc::FileLength(handle), 0);
+  ASSERT_TRUE(pc::ReplaceFile("NEW.HSC", "whole", 5));
+  EXPECT_EQ(ReadAll(handle), "whole");
+  EXPECT_TRUE(pc::WriteFileAt(handle, 0, "W", 1));
+  pc::CloseFile(handle);
+  EXPECT_EQ(drive.Read("NEW.HSC"), "Whole");
+}
+
+TEST_F(DosFiles, ALockExcludesASecondOpenOfTheFile) {
+  drive.Write("MORLEX.HSC", "x");
+  const int first = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  const int second = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  EXPECT_TRUE(pc::LockFile(first));
+  EXPECT_TRUE(pc::LockFile(first)) << "a held lock is held";
+  EXPECT_FALSE(pc::LockFile(second));
+  pc::CloseFile(first);
+  EXPECT_TRUE(pc::LockFile(second)) << "closing releases the lock";
+  pc::CloseFile(second);
+}
+
+TEST_F(DosFiles, ALockExcludesASecondRunningCopy) {
+  drive.Write("MORLEX.HSC", "x");
+  const auto lockedInChild = [] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int handle = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+      _exit(pc::LockFile(handle) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const int handle = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  ASSERT_TRUE(pc::LockFile(handle));
+  EXPECT_FALSE(lockedInChild());
+  pc::CloseFile(handle);
+  EXPECT_TRUE(lockedInChild());
+}
+
+TEST_F(DosFiles, ALockOnACreatedFileHoldsOnceTheFileIsWritten) {
+  const int first = pc::OpenFile("NEW.HSC", FileMode::Random);
+  EXPECT_TRUE(pc::LockFile(first));
+  ASSERT_TRUE(pc::WriteFileAt(first, 0, "x", 1));
+  const int second = pc::OpenFile("NEW.HSC", FileMode::Random);
+  EXPECT_FALSE(pc::LockFile(second));
+  pc::CloseFile(first);
+  pc::CloseFile(second);
+}
+
+// The game installed read-only: the data directory cannot be written, so
+// the files the game creates or changes go to the player's own directory.
+class InstalledDosFiles : public DosFiles {
+ protected:
+  void SetUp() override {
+    drive.Write("usr/share/morlex/MORLEX.FNT", "font");
+    drive.Write("usr/share/morlex/morlex.hsc", "installed scores");
+    drive.MakeReadOnly("usr/share/morlex");
+  }
+  static constexpr const char* kData = "C:\\USR\\SHARE\\MORLEX\\";
+  static std::string Dos(const std::string& name) { return kData + name; }
+  std::string Overlay(const std::string& name) const {
+    return drive.Read("home/.local/share/morlex/" + name);
+  }
+};
+
+TEST_F(InstalledDosFiles, ANewFileGoesToThePlayersDirectory) {
+  const int handle = pc::OpenFile(Dos("NEW.HSC"), FileMode::Random);
+  ASSERT_NE(handle, 0);
+  ASSERT_TRUE(pc::WriteFileAt(handle, 0, "record", 6));
+  pc::CloseFile(handle);
+  EXPECT_EQ(Overlay("NEW.HSC"), "record");
+  EXPECT_FALSE(drive.Exists("usr/share/morlex/NEW.HSC"));
+
+  const int again = pc::OpenFile(Dos("new.hsc"), FileMode::Input);
+  EXPECT_EQ(ReadAll(again), "record") << "opens see the player's copy";
+  pc::CloseFile(again);
+}
+
+TEST_F(InstalledDosFiles, ChangingAnInstalledFileCopiesItWholeFirst) {
+  const int handle = pc::OpenFile(Dos("MORLEX.HSC"), FileMode::Random);
+  EXPECT_EQ(ReadAll(handle), "installed scores");
+  const int reader = pc::OpenFile(Dos("MORLEX.HSC"), FileMode::Input);
+  ASSERT_TRUE(pc::WriteFileAt(handle, 0, "INST", 4));
+  EXPECT_EQ(ReadAll(handle), "INSTalled scores");
+  EXPECT_EQ(ReadAll(reader), "INSTalled scores");
+  pc::CloseFile(handle);
+  pc::CloseFile(reader);
+
+  EXPECT_EQ(Overlay("morlex.hsc"), "INSTalled scores");
+  EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
+  const int again = pc::OpenFile(Dos("MORLEX.HSC"), FileMode::Random);
+  EXPECT_EQ(ReadAll(again), "INSTalled scores");
+  ASSERT_TRUE(pc::WriteFileAt(again, 15, "S", 1));
+  pc::CloseFile(again);
+  EXPECT_EQ(Overlay("morlex.hsc"), "INSTalled scoreS");
+}
+
+TEST_F(InstalledDosFiles, ReplacingGoesToThePlayersDirectory) {
+  ASSERT_TRUE(pc::ReplaceFile(Dos("MORLEX.HSC"), "replaced", 8));
+  EXPECT_EQ(Overlay("morlex.hsc"), "replaced");
+  EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
+  ASSERT_TRUE(pc::ReplaceFile(Dos("MORLEX.HSC"), "again", 5));
+  const int handle = pc::OpenFile(Dos("MORLEX.HSC"), FileMode::Input);
+  EXPECT_EQ(ReadAll(handle), "again");
+  pc::CloseFile(handle);
+  EXPECT_EQ(drive.List("home/.local/share/morlex"),
+            std::vector<std::string>{"morlex.hsc"});
+}
+
+TEST_F(InstalledDosFiles, FilesThatAreOnlyReadStayWhereTheyAre) {
+  const int font = pc::OpenFile(Dos("MORLEX.FNT"), FileMode::Random);
+  EXPECT_EQ(ReadAll(font), "font");
+  pc::CloseFile(font);
+  // A missing sound effect: the open creates it, nothing writes it.
+  pc::CloseFile(pc::OpenFile(Dos("click.mrx"), FileMode::Binary));
+  EXPECT_FALSE(drive.Exists("home/.local/share/morlex"));
+  EXPECT_NE(pc::OpenFile(Dos("click.mrx"), FileMode::Input), 0);
+}
+
+TEST_F(InstalledDosFiles, DeletingRemovesThePlayersCopy) {
+  ASSERT_TRUE(pc::ReplaceFile(Dos("MORLEX.HSC"), "mine", 4));
+  EXPECT_TRUE(pc::DeleteFile(Dos("MORLEX.HSC")));
+  EXPECT_FALSE(drive.Exists("home/.local/share/morlex/morlex.hsc"));
+  EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
+}
+
+TEST_F(InstalledDosFiles, AWritableDataDirectoryIgnoresTheOverlay) {
+  drive.Write("build/data/morlex.hsc", "build scores");
+  drive.Write("home/.local/share/morlex/morlex.hsc", "player scores");
+  const int handle =
+      pc::OpenFile("C:\\BUILD\\DATA\\MORLEX.HSC", FileMode::Random);
+  EXPECT_EQ(ReadAll(handle), "build scores");
+  ASSERT_TRUE(pc::WriteFileAt(handle, 0, "B", 1));
+  pc::CloseFile(handle);
+  EXPECT_EQ(drive.Read("build/data/morlex.hsc"), "Build scores");
+  EXPECT_EQ(Overlay("morlex.hsc"), "player scores");
+}
+
+TEST_F(InstalledDosFiles, WithoutAPlayersDirectoryTheWriteFails) {
+  pc::SetOverlayDirectory("");
+  const int handle = pc::OpenFile(Dos("MORLEX.HSC"), FileMode::Random);
+  EXPECT_FALSE(pc::WriteFileAt(handle, 0, "x", 1));
+  pc::CloseFile(handle);
+  EXPECT_FALSE(pc::ReplaceFile(Dos("NEW.HSC"), "x", 1));
+  EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
+}
+
+TEST(DosDefaults, ThePlayersDirectoryFollowsTheEnvironment) {
+  support::DosSandbox drive;
+  struct Case {
+    const char* dataHome;  // nullptr: unset
+    std::string overlay;
+  };
+  const Case cases[] = {
+      {"/xdg/data", "/xdg/data/morlex"},
+      {nullptr, drive.Host("home") + "/.local/share/morlex"},
+      {"relative/ignored", drive.Host("home") + "/.local/share/morlex"},
+  };
+  for (const Case& c : cases) {
+    if (c.dataHome)
+      setenv("XDG_DATA_HOME", c.dataHome, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    pc::ResetDos();
+    EXPECT_EQ(pc::OverlayDirectory(), c.overlay);
+  }
+}
+
+}  // namespace
