@@ -191,7 +191,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
 
 }  // namespace
 
-void HandleEvent(const SDL_Event& event) {
+bool HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       host::End();
@@ -218,20 +218,21 @@ void HandleEvent(const SDL_Event& event) {
       const int buttons = event.type == SDL_MOUSEBUTTONDOWN
                               ? mouseButtons | bit
                               : mouseButtons & ~bit;
-      if (buttons != mouseButtons) {
-        mouseButtons = buttons;
-        pc::SetMouseButtons(buttons);
-      }
-      break;
+      if (buttons == mouseButtons) break;
+      mouseButtons = buttons;
+      pc::SetMouseButtons(buttons);
+      return true;
     }
     default:
       break;
   }
+  return false;
 }
 
 void PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PollEvent(&event))
+    if (HandleEvent(event)) return;
 }
 
 }  // namespace host::sdl
