@@ -27,28 +27,21 @@ void ShowGraphicsWithPointer() {
   pc::SetMousePosition(320, 100);
 }
 
-void UnchangedTextFrame(benchmark::State& state) {
-  ShowBannerText();
+void UnchangedFrame(benchmark::State& state, void (*show)()) {
+  show();
   pc::Frame frame;
   pc::RenderDisplay(frame, true);
-  for (auto _ : state)
+  while (state.KeepRunning())
     benchmark::DoNotOptimize(pc::RenderDisplay(frame, false));
 }
-BENCHMARK(UnchangedTextFrame);
-
-void UnchangedGraphicsFrame(benchmark::State& state) {
-  ShowGraphicsWithPointer();
-  pc::Frame frame;
-  pc::RenderDisplay(frame, true);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(pc::RenderDisplay(frame, false));
-}
-BENCHMARK(UnchangedGraphicsFrame);
+BENCHMARK_CAPTURE(UnchangedFrame, Text, ShowBannerText);
+BENCHMARK_CAPTURE(UnchangedFrame, GraphicsWithPointer, ShowGraphicsWithPointer);
 
 void TextFrame(benchmark::State& state) {
   ShowBannerText();
   pc::Frame frame;
-  for (auto _ : state) benchmark::DoNotOptimize(pc::RenderDisplay(frame, true));
+  while (state.KeepRunning())
+    benchmark::DoNotOptimize(pc::RenderDisplay(frame, true));
 }
 BENCHMARK(TextFrame);
 
@@ -56,7 +49,7 @@ void PointerMove(benchmark::State& state) {
   ShowGraphicsWithPointer();
   pc::Frame frame;
   int x = 0;
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     pc::SetMousePosition(x++ & 511, 100);
     benchmark::DoNotOptimize(pc::RenderDisplay(frame, false));
   }

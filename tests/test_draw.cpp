@@ -1,29 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "gfx/draw.h"
-#include "gfx_picture.h"
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
+#include "support/machine.h"
+#include "support/picture.h"
 
-using gfxtest::Filled;
-using gfxtest::PageCopy;
-using gfxtest::Paint;
-using gfxtest::PaintArt;
-using gfxtest::Picture;
-using gfxtest::SamePicture;
+using support::FilledPicture;
+using support::PageMatches;
+using support::PaintRows;
+using support::Picture;
 
 namespace {
 
 constexpr int kBackground = 3;
 
+// An inclusive rectangle of the expected picture, clipped to the screen.
+void PaintBox(Picture& picture, int x1, int y1, int x2, int y2, int colour) {
+  for (int y = std::max(y1, 0); y <= std::min(y2, pc::kScreenHeight - 1); ++y)
+    for (int x = std::max(x1, 0); x <= std::min(x2, pc::kScreenWidth - 1); ++x)
+      picture[y * pc::kScreenWidth + x] = static_cast<std::uint8_t>(colour);
+}
+
 class Draw : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetMachine();
+    support::FreshMachine();
     SetPages(0, 0);
     FillBox(0, 0, 319, 199, kBackground);
   }
@@ -36,7 +43,7 @@ TEST_F(Draw, BevelledBoxesLookAsDrawnRingByRing) {
     const char* name;
     BoxRoutine draw;
     int width, height, fill;
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       {"covered_cell",
@@ -76,24 +83,24 @@ TEST_F(Draw, BevelledBoxesLookAsDrawnRingByRing) {
   for (const Case& c : cases) {
     FillBox(0, 0, 319, 199, kBackground);
     c.draw(40, 50, 40 + c.width - 1, 50 + c.height - 1, c.fill);
-    Picture expected = Filled(kBackground);
-    PaintArt(expected, 40, 50, c.art);
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected, c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 40, 50, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << c.name;
   }
 }
 
 TEST_F(Draw, ScreenSizedRaisedBoxPutsItsOuterRingOnTheScreenBorder) {
   DrawRaisedBox(0, 0, 319, 199, 0);
-  Picture expected = Filled(0);
-  Paint(expected, 0, 0, 318, 0, 7);
-  Paint(expected, 0, 0, 0, 198, 7);
-  Paint(expected, 1, 1, 317, 1, 15);
-  Paint(expected, 1, 1, 1, 197, 15);
-  Paint(expected, 318, 1, 318, 198, 8);
-  Paint(expected, 1, 198, 318, 198, 8);
-  Paint(expected, 317, 2, 317, 197, 7);
-  Paint(expected, 2, 197, 317, 197, 7);
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "screen_box"));
+  Picture expected = FilledPicture(0);
+  PaintBox(expected, 0, 0, 318, 0, 7);
+  PaintBox(expected, 0, 0, 0, 198, 7);
+  PaintBox(expected, 1, 1, 317, 1, 15);
+  PaintBox(expected, 1, 1, 1, 197, 15);
+  PaintBox(expected, 318, 1, 318, 198, 8);
+  PaintBox(expected, 1, 198, 318, 198, 8);
+  PaintBox(expected, 317, 2, 317, 197, 7);
+  PaintBox(expected, 2, 197, 317, 197, 7);
+  EXPECT_TRUE(PageMatches(0, expected)) << "screen_box";
 }
 
 TEST_F(Draw, FlagGlyphOnACoveredCell) {
@@ -108,12 +115,12 @@ TEST_F(Draw, FlagGlyphOnACoveredCell) {
     DrawRaisedBox(cell.x, cell.y, cell.x + 9, cell.y + 9, 7);
     SetPixel(cell.x + 5, cell.y + 7, 0);
     DrawPath(cell.x + 5, cell.y + 7, "c0rllru4c4ulldr");
-    Picture expected = Filled(kBackground);
-    PaintArt(
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(
         expected, cell.x, cell.y,
         {"7777777770", "7fffffff80", "7f74447780", "7f74447780", "7f77707780",
          "7f77707780", "7f77707780", "7f77000780", "7888888880", "0000000000"});
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected, cell.name));
+    EXPECT_TRUE(PageMatches(0, expected)) << cell.name;
   }
 }
 
@@ -123,7 +130,7 @@ TEST_F(Draw, PathCommands) {
     float x, y;
     const char* path;
     int artY;  // the art's top-left pixel is (10, artY)
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       {"number_after_move", 10, 10, "c5r3d2", 10, {"5555", "...5", "...5"}},
@@ -141,23 +148,23 @@ TEST_F(Draw, PathCommands) {
   for (const Case& c : cases) {
     FillBox(0, 0, 319, 199, kBackground);
     DrawPath(c.x, c.y, c.path);
-    Picture expected = Filled(kBackground);
-    PaintArt(expected, 10, c.artY, c.art);
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected, c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 10, c.artY, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << c.name;
   }
 }
 
 TEST_F(Draw, FillBoxTakesItsCornersInEitherOrder) {
   const float corners[][4] = {
       {5, 5, 10, 10}, {10, 10, 5, 5}, {10, 5, 5, 10}, {5, 10, 10, 5}};
-  Picture expected = Filled(kBackground);
-  Paint(expected, 5, 5, 10, 10, 12);
+  Picture expected = FilledPicture(kBackground);
+  PaintBox(expected, 5, 5, 10, 10, 12);
   for (const auto& c : corners) {
     FillBox(0, 0, 319, 199, kBackground);
     FillBox(c[0], c[1], c[2], c[3], 12);
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected,
-                            "fill_corners_" + std::to_string(int(c[0])) + "_" +
-                                std::to_string(int(c[1]))));
+    EXPECT_TRUE(PageMatches(0, expected))
+        << "fill_corners_" + std::to_string(int(c[0])) + "_" +
+               std::to_string(int(c[1]));
   }
 }
 
@@ -207,15 +214,16 @@ TEST_F(Draw, BoxesPartlyOffTheScreenDrawTheirVisiblePart) {
       FrameBox(c.x1, c.y1, c.x2, c.y2, 14);
     else
       FillBox(c.x1, c.y1, c.x2, c.y2, 14);
-    Picture expected = Filled(kBackground);
-    for (const Rect& r : c.visible) Paint(expected, r.x1, r.y1, r.x2, r.y2, 14);
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected, c.name));
+    Picture expected = FilledPicture(kBackground);
+    for (const Rect& r : c.visible)
+      PaintBox(expected, r.x1, r.y1, r.x2, r.y2, 14);
+    EXPECT_TRUE(PageMatches(0, expected)) << c.name;
   }
   FillBox(0, 0, 319, 199, kBackground);
   DrawRaisedBox(315, 195, 324, 204, 7);
-  Picture expected = Filled(kBackground);
-  PaintArt(expected, 315, 195, {"77777", "7ffff", "7f777", "7f777", "7f777"});
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "raised_box_corner_off"));
+  Picture expected = FilledPicture(kBackground);
+  PaintRows(expected, 315, 195, {"77777", "7ffff", "7f777", "7f777", "7f777"});
+  EXPECT_TRUE(PageMatches(0, expected)) << "raised_box_corner_off";
 }
 
 TEST_F(Draw, CoordinatesAndColoursRoundHalvesToEven) {
@@ -232,42 +240,41 @@ TEST_F(Draw, CoordinatesAndColoursRoundHalvesToEven) {
   for (const Case& c : cases) {
     FillBox(0, 0, 319, 199, kBackground);
     SetPixel(c.x, c.y, c.colour);
-    Picture expected = Filled(kBackground);
-    Paint(expected, c.px, c.py, c.px, c.py, c.pc);
-    EXPECT_TRUE(SamePicture(PageCopy(0), expected,
-                            "round_" + std::to_string(c.x) + "_" +
-                                std::to_string(c.y) + "_" +
-                                std::to_string(c.colour)));
+    Picture expected = FilledPicture(kBackground);
+    PaintBox(expected, c.px, c.py, c.px, c.py, c.pc);
+    EXPECT_TRUE(PageMatches(0, expected)) << "round_" + std::to_string(c.x) +
+                                                 "_" + std::to_string(c.y) +
+                                                 "_" + std::to_string(c.colour);
   }
   FillBox(0, 0, 319, 199, kBackground);
   FillBox(0.5f, 1.5f, 4.5f, 5.5f, 1.5f);
   FrameBox(10.5f, 10.5f, 13.5f, 13.5f, 2.5f);
-  Picture expected = Filled(kBackground);
-  Paint(expected, 0, 2, 4, 6, 2);
-  PaintArt(expected, 10, 10, {"22222", "2...2", "2...2", "2...2", "22222"});
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "round_boxes"));
+  Picture expected = FilledPicture(kBackground);
+  PaintBox(expected, 0, 2, 4, 6, 2);
+  PaintRows(expected, 10, 10, {"22222", "2...2", "2...2", "2...2", "22222"});
+  EXPECT_TRUE(PageMatches(0, expected)) << "round_boxes";
 }
 
 TEST_F(Draw, CopyPageRoundTripRestoresTheWorkingPage) {
   DrawRaisedBox(20, 20, 120, 90, 7);
   DrawPath(50, 50, "c4r30d10");
-  const Picture original = PageCopy(0);
+  const Picture original = support::PageCopy(0);
   CopyPage(0, 1);
   DrawSunkenBox(0, 0, 319, 199, 2);
   EXPECT_EQ(pc::ActivePage(), 0);
   EXPECT_EQ(pc::VisiblePage(), 0);
-  EXPECT_TRUE(SamePicture(PageCopy(1), original, "copy_saved_page"));
+  EXPECT_TRUE(PageMatches(1, original));
   CopyPage(1, 0);
-  EXPECT_TRUE(SamePicture(PageCopy(0), original, "copy_restored_page"));
+  EXPECT_TRUE(PageMatches(0, original));
   // Pairs the game never asks for change nothing.
   CopyPage(0, 0);
   CopyPage(0, pc::kPageCount);
   CopyPage(-1, 0);
-  EXPECT_TRUE(SamePicture(PageCopy(0), original, "copy_bad_pages"));
+  EXPECT_TRUE(PageMatches(0, original));
 }
 
 TEST(Pages, FirstSetPagesSwitchesToGraphicsAndClearsOnlyOnce) {
-  pc::ResetMachine();
+  support::FreshMachine();
   ASSERT_FALSE(pc::GraphicsModeOn());
   pc::PagePixels(2)[100] = 9;
   SetPages(1, 0);
@@ -288,7 +295,7 @@ TEST_F(Draw, BlocksMoveBetweenPagesAsStraightCopies) {
   FillBox(0, 0, 319, 199, 0);
   DrawRaisedBox(60, 30, 80, 50, 7);
   SetPixel(70, 40, 0);
-  const Picture source = PageCopy(1);
+  const Picture source = support::PageCopy(1);
   BlockBuffer block;
   GrabBlock(80, 50, 60, 30, block);
   EXPECT_EQ(block.width, 21);
@@ -296,13 +303,14 @@ TEST_F(Draw, BlocksMoveBetweenPagesAsStraightCopies) {
   SetPages(0, 0);
   PutBlock(60, 30, block);
   PutBlock(200, 100, block);
-  Picture expected = Filled(kBackground);
+  Picture expected = FilledPicture(kBackground);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 21; ++x) {
-      expected.at(60 + x, 30 + y) = source.at(60 + x, 30 + y);
-      expected.at(200 + x, 100 + y) = source.at(60 + x, 30 + y);
+      const std::uint8_t pixel = source[(30 + y) * pc::kScreenWidth + 60 + x];
+      expected[(30 + y) * pc::kScreenWidth + 60 + x] = pixel;
+      expected[(100 + y) * pc::kScreenWidth + 200 + x] = pixel;
     }
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "block_copies"));
+  EXPECT_TRUE(PageMatches(0, expected)) << "block_copies";
 }
 
 TEST_F(Draw, BlocksPartlyOffTheScreenAreClipped) {
@@ -313,18 +321,18 @@ TEST_F(Draw, BlocksPartlyOffTheScreenAreClipped) {
   ASSERT_EQ(block.height, 10);
   PutBlock(315, 195, block);
   PutBlock(-8, 100, block);
-  Picture expected = Filled(kBackground);
-  Paint(expected, 0, 0, 4, 4, 6);
-  Paint(expected, 315, 195, 319, 199, 0);
-  Paint(expected, 0, 100, 1, 104, 0);
-  Paint(expected, 0, 105, 1, 109, 6);
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "block_clipped"));
+  Picture expected = FilledPicture(kBackground);
+  PaintBox(expected, 0, 0, 4, 4, 6);
+  PaintBox(expected, 315, 195, 319, 199, 0);
+  PaintBox(expected, 0, 100, 1, 104, 0);
+  PaintBox(expected, 0, 105, 1, 109, 6);
+  EXPECT_TRUE(PageMatches(0, expected)) << "block_clipped";
 
   BlockBuffer tooLarge;
   GrabBlock(0, 0, 99, 99, tooLarge);
   EXPECT_EQ(tooLarge.width * tooLarge.height, 0);
   PutBlock(0, 0, tooLarge);
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "block_too_large"));
+  EXPECT_TRUE(PageMatches(0, expected)) << "block_too_large";
 }
 
 }  // namespace

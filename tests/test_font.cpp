@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -9,15 +11,19 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph_art.h"
-#include "gfx_picture.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/dos.h"
+#include "support/dos_sandbox.h"
+#include "support/golden.h"
+#include "support/machine.h"
+#include "support/picture.h"
 
-using gfxtest::Filled;
-using gfxtest::PageCopy;
-using gfxtest::PaintArt;
-using gfxtest::Picture;
-using gfxtest::SamePicture;
+using support::FilledPicture;
+using support::PageMatches;
+using support::PaintRows;
+using support::Picture;
 
 namespace {
 
@@ -30,9 +36,10 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Puts a glyph into glyphTable from six rows of five: '#' is 1, a digit is
 // that value, anything else 0.
-void SetGlyph(unsigned char code, std::initializer_list<const char*> rows) {
+void SetGlyph(unsigned char code,
+              std::initializer_list<std::string_view> rows) {
   int row = 1;
-  for (const char* line : rows) {
+  for (std::string_view line : rows) {
     for (int col = 1; col <= 5; ++col) {
       const char c = line[col - 1];
       glyphTable[code][col][row] = c == '#'                 ? 1
@@ -46,8 +53,7 @@ void SetGlyph(unsigned char code, std::initializer_list<const char*> rows) {
 class Text : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::ResetMachine();
-    ResetGlobals();
+    support::FreshMachine();
     SetPages(0, 0);
     FillBox(0, 0, 319, 199, kBackground);
     SetGlyph('A', {"#####", "#...#", "#...#", "#...#", "#...#", "#####"});
@@ -61,7 +67,7 @@ TEST_F(Text, DrawTextSetsOnlyTheGlyphPixelsSixColumnsApart) {
   struct Case {
     const char* name;
     std::string text;
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       {"two_glyphs",
@@ -80,21 +86,18 @@ TEST_F(Text, DrawTextSetsOnlyTheGlyphPixelsSixColumnsApart) {
   };
   for (const Case& c : cases) {
     FillBox(0, 0, 319, 199, kBackground);
-    FillBox(40, 60, 60, 70, 2);
     DrawText(40, 60, c.text, 12);
-    Picture expected = Filled(kBackground);
-    gfxtest::Paint(expected, 40, 60, 60, 70, 2);
-    PaintArt(expected, 40, 60, c.art);
-    EXPECT_TRUE(
-        SamePicture(PageCopy(0), expected, std::string("text_") + c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 40, 60, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << std::string("text_") + c.name;
   }
 }
 
 TEST_F(Text, BigTextBoxesOverlapInDrawingOrder) {
   struct Case {
     const char* name;
-    std::initializer_list<const char*> glyph;
-    std::initializer_list<const char*> art;
+    std::initializer_list<std::string_view> glyph;
+    std::initializer_list<std::string_view> art;
   };
   const Case cases[] = {
       // The second box's light left edge lies over the first box's black
@@ -112,24 +115,23 @@ TEST_F(Text, BigTextBoxesOverlapInDrawingOrder) {
     FillBox(0, 0, 319, 199, kBackground);
     SetGlyph('D', c.glyph);
     DrawBigText(100, 50, 5, "D", 7);
-    Picture expected = Filled(kBackground);
-    PaintArt(expected, 100, 50, c.art);
-    EXPECT_TRUE(
-        SamePicture(PageCopy(0), expected, std::string("big_") + c.name));
+    Picture expected = FilledPicture(kBackground);
+    PaintRows(expected, 100, 50, c.art);
+    EXPECT_TRUE(PageMatches(0, expected)) << std::string("big_") + c.name;
   }
 }
 
 TEST_F(Text, BigTextCharactersStandThirtyPixelsApart) {
   SetGlyph('E', {"#....", ".....", ".....", ".....", ".....", "....#"});
   DrawBigText(71, 38, 5, "EE", 2);
-  Picture expected = Filled(kBackground);
+  Picture expected = FilledPicture(kBackground);
   for (int x : {71, 101}) {
-    PaintArt(expected, x, 38,
-             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
-    PaintArt(expected, x + 20, 63,
-             {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+    PaintRows(expected, x, 38,
+              {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
+    PaintRows(expected, x + 20, 63,
+              {"777770", "7fff80", "7f2780", "7f7780", "788880", "000000"});
   }
-  EXPECT_TRUE(SamePicture(PageCopy(0), expected, "big_spacing"));
+  EXPECT_TRUE(PageMatches(0, expected)) << "big_spacing";
 }
 
 // The shipped font is data made from glyph art; the two must not drift.
@@ -193,6 +195,158 @@ TEST(GlyphArt, BadSourcesNameTheirLine) {
   EXPECT_EQ(font.substr(30, 30), "100000000000000000000000000001");
   EXPECT_EQ(font.find('1', 60), std::string::npos);
   EXPECT_EQ(font.find('1'), 30u);
+}
+
+constexpr const char* kMissing = " Fatal Error: Couldn't find file MORLEX.FNT";
+
+// Each case on a fresh machine with a drive of its own, the font directory
+// C:\GAMES.
+struct FontDrive {
+  FontDrive() {
+    support::FreshMachine();
+    drive.emplace();
+    drive->MakeDirectory("games");
+    dataPath = "C:\\GAMES\\";
+  }
+  std::optional<support::DosSandbox> drive;
+};
+
+support::RunEnd LoadScripted(std::string_view script) {
+  return support::RunScripted(script, LoadFont);
+}
+
+std::string LoadedGlyph(int code) {
+  std::string pixels;
+  for (int row = 1; row <= 6; ++row)
+    for (int col = 1; col <= 5; ++col)
+      pixels += static_cast<char>('0' + glyphTable[code][col][row]);
+  return pixels;
+}
+
+TEST(FontFile, MissingOrEmptyFontEndsAfterAKeyAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false},
+      {"empty", "", false},
+      {"missing from a read-only directory", std::nullopt, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      FontDrive games;
+      if (c.contents) games.drive->Write("games/MORLEX.FNT", *c.contents);
+      // Without a key the program waits on.
+      EXPECT_EQ(LoadScripted(""), support::RunEnd::ScriptEnded);
+      EXPECT_EQ(support::TextRow(0), kMissing);
+    }
+    FontDrive games;
+    const auto& drive = games.drive;
+    if (c.contents) drive->Write("games/MORLEX.FNT", *c.contents);
+    if (c.readOnly) drive->MakeReadOnly("games");
+    EXPECT_EQ(LoadScripted("key x\n"), support::RunEnd::ProgramEnded);
+    EXPECT_EQ(support::TextRow(0), kMissing);
+    EXPECT_EQ(support::TextRow(1), "");
+    EXPECT_EQ(drive->List("games"), std::vector<std::string>{});
+    EXPECT_EQ(pc::OpenFile("C:\\GAMES\\MORLEX.FNT", pc::FileMode::Input), 0);
+    // Nor a copy in the player's own directory.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(drive->Root()))
+      EXPECT_NE(entry.path().filename(), "MORLEX.FNT") << entry.path();
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}
+
+TEST(FontFile, RecordsBecomeGlyphsWhateverTheFileHolds) {
+  const std::string slash = "100000100000100000100000100000";
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::string glyph1, glyph2, glyph127;
+  };
+  const std::string blank(30, '0');
+  const std::string full(30, '1');
+  const Case cases[] = {
+      {"one record", slash, slash, blank, blank},
+      {"a short record", "11111", "111110000000000000000000000000", blank,
+       blank},
+      {"other characters", "1x2 9-1\n\r" + std::string(21, '1') + full,
+       "102090100" + std::string(21, '1'), full, blank},
+      {"more records than codes", std::string(200 * 30, '1'), full, full, full},
+      {"lines of text", slash + "\r\n" + slash + "\r\n", slash,
+       "\r\n" + slash.substr(0, 28), blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontDrive games;
+    const auto& drive = games.drive;
+    drive->Write("games/MORLEX.FNT", c.contents);
+    ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+    EXPECT_EQ(support::TextRow(0), " Loading Font...[OK]");
+    EXPECT_EQ(LoadedGlyph(1), c.glyph1);
+    std::string glyph2 = c.glyph2;
+    for (char& ch : glyph2) ch = ch >= '0' && ch <= '9' ? ch : '0';
+    EXPECT_EQ(LoadedGlyph(2), glyph2);
+    EXPECT_EQ(LoadedGlyph(127), c.glyph127);
+    EXPECT_EQ(LoadedGlyph(0), blank) << "code 0 is never loaded";
+    EXPECT_EQ(drive->Read("games/MORLEX.FNT"), c.contents) << "left as it was";
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}
+
+TEST(FontFile, LoadingPausesHalfASecondAfterItsLine) {
+  FontDrive games;
+  games.drive->Write("games/MORLEX.FNT", std::string(30, '1'));
+  const double before = host::headless::CurrentTimeOfDay();
+  ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+  EXPECT_GE(host::headless::CurrentTimeOfDay() - before, 0.5);
+  EXPECT_LT(host::headless::CurrentTimeOfDay() - before, 0.6);
+}
+
+TEST(FontFile, ShippedFontLoadsFromAReadOnlyDirectory) {
+  FontDrive games;
+  games.drive->Write("games/MORLEX.FNT",
+                     ReadWholeFile(MORLEX_SOURCE_DIR "/data/MORLEX.FNT"));
+  games.drive->MakeReadOnly("games");
+  ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+  EXPECT_EQ(support::TextRow(0), " Loading Font...[OK]");
+  // The title word stands exactly where the title screen expects it.
+  SetPages(0, 0);
+  FillBox(0, 0, 319, 199, kBackground);
+  DrawBigText(71, 38, 5, "MORLEX", 7);
+  const support::Picture page = support::PageCopy(0);
+  int left = 320, right = -1, top = 200, bottom = -1;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x)
+      if (page[y * pc::kScreenWidth + x] != kBackground) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_EQ(left, 71);
+  EXPECT_EQ(right, 246);
+  EXPECT_EQ(top, 38);
+  EXPECT_EQ(bottom, 68);
+
+  // Every character the game draws, on a panel as the dialogs show text.
+  DrawRaisedBox(10, 80, 309, 189, 0);
+  std::string arrows = {'\x18', ' ', '\x19', ' ', '\x1b'};
+  const std::string lines[] = {" !\"#$%&'()*+,-./0123456789:;<=>?@",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`",
+                               "abcdefghijklmnopqrstuvwxyz{|}~ " + arrows,
+                               "YOU WON! Your time: 123 seconds.",
+                               "The quick brown fox jumps over the lazy dog."};
+  float y = 90;
+  for (const std::string& line : lines) {
+    DrawText(19, y - 1, line, 1);
+    DrawText(20, y, line, 9);
+    y += 12;
+  }
+  DrawText(20, y + 6, "Mines: 80   Time: 0   Flags 7", 7);
+  EXPECT_TRUE(support::MatchesGolden(support::PageCopy(0), "font_chart"));
 }
 
 }  // namespace

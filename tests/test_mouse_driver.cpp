@@ -121,6 +121,32 @@ TEST_F(MouseDriver, EveryPollIsOneInputWait) {
   EXPECT_EQ(host::headless::CountedWaits().input, 5);
 }
 
+// The host may sleep once a loop's polls keep finding nothing new.
+TEST_F(MouseDriver, PollsCountHowOftenInARowNothingChanged) {
+  struct Step {
+    const char* change;  // before the poll; a clock read breaks the run
+    int repeats;         // given to that poll's wait
+  };
+  // clang-format off
+  const Step steps[] = {
+      {"", 0}, {"", 0}, {"", 1}, {"", 2},
+      {"move", 3}, {"", 0}, {"", 1},
+      {"press", 2}, {"", 0},
+      {"clock", 0}, {"", 1}, {"", 2},
+  };
+  // clang-format on
+  int x = 0;
+  for (const Step& step : steps) {
+    std::string change = step.change;
+    if (change == "move") pc::SetMousePosition(x += 2, 0);
+    if (change == "press") pc::SetMouseButtons(1);
+    if (change == "clock") pc::TimeOfDay();
+    PollMouseDriver();
+    EXPECT_EQ(host::headless::CountedWaits().lastRepeats, step.repeats)
+        << "step " << (&step - steps);
+  }
+}
+
 TEST_F(MouseDriver, APollSeesInputDeliveredAtItsOwnWait) {
   host::headless::LoadScript("move 50 50\npress left\n");
   EXPECT_EQ(PollMouseDriver(), (Poll{100, 50, 0}));

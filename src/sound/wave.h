@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine.h"
+
 // Plays an 8-bit PCM wave file through the sound card, synchronously.
 void PlayWave(const std::string& fileName);
 
@@ -15,6 +17,9 @@ struct WaveHeader {
   std::int16_t valid = 0;  // -1 valid
 };
 void ReadWaveHeader(const std::string& fileName, WaveHeader& header);
-void PlayDmaBlock(const std::uint8_t* buffer, std::uint16_t length,
+
+// Plays `length` sample bytes at `buffer` in conventional memory as one
+// single-cycle DMA transfer and returns when it has ended.
+void PlayDmaBlock(pc::FarPointer buffer, std::uint16_t length,
                   std::int32_t sampleRate, std::int32_t byteRate,
                   std::int16_t channels, int blockNo);

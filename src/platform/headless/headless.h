@@ -3,7 +3,8 @@
 //   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms.
 //   - Wait(Device, deadline) jumps to the deadline (1 ms when there is none
 //     or it has passed).
-//   - Wait(Input) (the game waits for the player) runs the script: it first
+//   - Wait(Input) (the game waits for the player; its deadline is not
+//     needed, since nothing changes by itself here) runs the script: it first
 //     carries out every `snap` and `clock` step that comes next, then one
 //     step that the player takes: `move`, `press`, `release` or `key` is
 //     delivered to the devices, `wait S` advances the clock S seconds. A
@@ -90,9 +91,11 @@ struct AudioChunk {
 };
 const std::vector<AudioChunk>& CapturedAudio();
 
-// How many wait points of each kind the machine has passed since Reset.
+// How many wait points of each kind the machine has passed since Reset,
+// and the `repeats` that the last one was given.
 struct WaitCounts {
   std::int64_t input = 0, clock = 0, device = 0;
+  int lastRepeats = 0;
 };
 WaitCounts CountedWaits();
 

@@ -267,8 +267,9 @@ void Start(int, char**) {}
 std::int64_t NowMicros() { return headless::nowMicros; }
 double StartTimeOfDay() { return headless::startTimeOfDay; }
 
-void Wait(WaitKind kind, std::int64_t deadlineMicros, int) {
+void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   using namespace headless;
+  waits.lastRepeats = repeats;
   switch (kind) {
     case WaitKind::Clock:
       ++waits.clock;

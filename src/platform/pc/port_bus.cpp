@@ -1,0 +1,77 @@
+#include "platform/pc/port_bus.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/port_trace.h"
+
+namespace pc {
+namespace {
+
+struct Claim {
+  std::uint16_t first, last;
+  PortDevice* device;
+};
+
+std::vector<Claim> claims;
+bool tracing = false;
+std::vector<PortAccess> trace;
+int lastStatusPort = -1;
+std::uint8_t lastStatusValue = 0;
+
+PortDevice* DeviceAt(std::uint16_t port) {
+  for (auto claim = claims.rbegin(); claim != claims.rend(); ++claim)
+    if (port >= claim->first && port <= claim->last) return claim->device;
+  return nullptr;
+}
+
+}  // namespace
+
+void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device) {
+  claims.push_back({first, last, &device});
+}
+
+void DetachAllPorts() {
+  claims.clear();
+  lastStatusPort = -1;
+  TracePorts(false);
+}
+
+void TracePorts(bool on) {
+  tracing = on;
+  trace.clear();
+}
+
+const std::vector<PortAccess>& TracedPorts() { return trace; }
+
+std::uint8_t InPort(std::uint16_t port) {
+  // A status read may wait inside the device; the trace keeps the moment
+  // the read began.
+  const std::int64_t atMicros = host::NowMicros();
+  PortDevice* device = DeviceAt(port);
+  const std::uint8_t value = device ? device->Read(port) : 0xFF;
+  if (tracing) trace.push_back({false, port, value, atMicros});
+  return value;
+}
+
+void OutPort(std::uint16_t port, std::uint8_t value) {
+  if (tracing) trace.push_back({true, port, value, host::NowMicros()});
+  if (PortDevice* device = DeviceAt(port)) device->Write(port, value);
+}
+
+std::uint8_t StatusWaitPoint(std::uint16_t port, std::uint8_t value,
+                             std::int64_t nextChangeMicros) {
+  host::Wait(host::WaitKind::Device,
+             std::max(nextChangeMicros, host::NowMicros()),
+             CountRepeat(Poller::Port));
+  // The next poll counts as a repeat only when this one saw nothing new.
+  if (port != lastStatusPort || value != lastStatusValue) ResetRepeats();
+  lastStatusPort = port;
+  lastStatusValue = value;
+  return value;
+}
+
+}  // namespace pc
