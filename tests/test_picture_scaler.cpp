@@ -36,7 +36,7 @@ std::vector<std::uint32_t> ScaleAll(pc::PictureScaler& scaler, const Size& s,
   scaler.Configure(s.frameWidth, s.frameHeight, s.shownWidth, s.shownHeight);
   std::vector<std::uint32_t> shown(static_cast<std::size_t>(s.shownWidth) *
                                    s.shownHeight);
-  scaler.ScaleRows(frame.data(), shown.data(), 0, s.shownHeight);
+  scaler.Scale(frame.data(), shown.data(), scaler.WholeArea());
   return shown;
 }
 
@@ -105,23 +105,51 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Bands : public testing::TestWithParam<Size> {};
 
-TEST_P(Bands, RedoingTheReachedRowsEqualsRedoingAll) {
+// Two small changes far apart (a pointer that moved) give two areas no
+// wider than the changes reach; redoing them equals redoing all.
+TEST_P(Bands, RedoingTheChangedAreasEqualsRedoingAll) {
   const Size s = GetParam();
   const auto before = RandomFrame(s.frameWidth, s.frameHeight, 2);
   auto after = before;
-  const int firstChanged = s.frameHeight / 3, lastChanged = firstChanged + 9;
-  const auto changes = RandomFrame(s.frameWidth, 10, 3);
-  std::copy(changes.begin(), changes.end(),
-            after.begin() + firstChanged * s.frameWidth);
+  struct Change {
+    int left, top, right, bottom;
+  };
+  const Change changes[] = {{5, s.frameHeight / 5, 15, s.frameHeight / 5 + 16},
+                            {s.frameWidth - 11, s.frameHeight - 12,
+                             s.frameWidth - 1, s.frameHeight - 1}};
+  for (const Change& c : changes)
+    for (int row = c.top; row <= c.bottom; ++row)
+      for (int column = c.left; column <= c.right; ++column)
+        after[row * s.frameWidth + column] ^= 0x00FFFFFF;
 
   pc::PictureScaler scaler;
   auto shown = ScaleAll(scaler, s, before);
-  const auto band = scaler.RowsReachedBy(firstChanged, lastChanged);
-  scaler.ScaleRows(after.data(), shown.data(), band.first, band.end);
+  const auto areas = scaler.AreasToRedo(before.data(), after.data());
+  ASSERT_EQ(areas.size(), 2u);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(areas[i], scaler.Reached(changes[i].left, changes[i].top,
+                                       changes[i].right, changes[i].bottom));
+  EXPECT_LT(areas[0].bottom, areas[1].top);
+  EXPECT_EQ(areas[1].right, s.shownWidth);
+  EXPECT_EQ(areas[1].bottom, s.shownHeight);
+  for (const auto& area : areas) scaler.Scale(after.data(), shown.data(), area);
 
   pc::PictureScaler fresh;
   EXPECT_EQ(shown, ScaleAll(fresh, s, after));
-  EXPECT_LT(band.end - band.first, s.shownHeight / 2);
+  EXPECT_TRUE(scaler.AreasToRedo(after.data(), after.data()).empty());
+}
+
+// Changes whose reach overlaps in a blended shown row merge into one area.
+TEST(PictureScaler, ChangesSharingAShownRowMerge) {
+  pc::PictureScaler scaler;
+  scaler.Configure(320, 200, 1280, 960);
+  std::vector<std::uint32_t> before(320 * 200, kBlack), after = before;
+  // Shown row 4 blends frame rows 0 and 1 (4.8 shown rows a frame row).
+  after[0 * 320 + 10] = kWhite;
+  after[1 * 320 + 200] = kWhite;
+  const auto areas = scaler.AreasToRedo(before.data(), after.data());
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0], scaler.Reached(10, 0, 200, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Bands,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -59,30 +60,84 @@ bool PictureScaler::Configure(int frameWidth, int frameHeight, int shownWidth,
   return true;
 }
 
-PictureScaler::RowRange PictureScaler::RowsReachedBy(int firstFrameRow,
-                                                     int lastFrameRow) const {
+void PictureScaler::Reach(const std::vector<Tap>& taps, int first, int last,
+                          int& shownFirst, int& shownEnd) {
   const auto reached = [&](const Tap& tap) {
-    return tap.second >= firstFrameRow && tap.first <= lastFrameRow;
+    return tap.second >= first && tap.first <= last;
   };
-  const auto first = std::find_if(rows_.begin(), rows_.end(), reached);
-  const auto end = std::find_if_not(first, rows_.end(), reached);
-  return {static_cast<int>(first - rows_.begin()),
-          static_cast<int>(end - rows_.begin())};
+  const auto begin = std::find_if(taps.begin(), taps.end(), reached);
+  const auto end = std::find_if_not(begin, taps.end(), reached);
+  shownFirst = static_cast<int>(begin - taps.begin());
+  shownEnd = static_cast<int>(end - taps.begin());
 }
 
-void PictureScaler::ScaleRows(const std::uint32_t* frame, std::uint32_t* shown,
-                              int firstRow, int endRow) const {
+PictureScaler::Area PictureScaler::Reached(int firstColumn, int firstRow,
+                                           int lastColumn, int lastRow) const {
+  Area area;
+  Reach(columns_, firstColumn, lastColumn, area.left, area.right);
+  Reach(rows_, firstRow, lastRow, area.top, area.bottom);
+  return area;
+}
+
+std::vector<PictureScaler::Area> PictureScaler::AreasToRedo(
+    const std::uint32_t* before, const std::uint32_t* after) const {
+  // The first and last changed column of a row; first > last when none.
+  const auto changedColumns = [&](int row, int& first, int& last) {
+    const std::size_t at = static_cast<std::size_t>(row) * frameWidth_;
+    const std::uint32_t* a = before + at;
+    const std::uint32_t* b = after + at;
+    if (std::memcmp(a, b, frameWidth_ * sizeof(std::uint32_t)) == 0) {
+      first = 1;
+      last = 0;
+      return;
+    }
+    first = 0;
+    while (first < frameWidth_ && a[first] == b[first]) ++first;
+    last = frameWidth_ - 1;
+    while (last > first && a[last] == b[last]) --last;
+  };
+  std::vector<Area> areas;
+  int first = 0, last = 0;
+  for (int row = 0; row < frameHeight_; ++row) {
+    changedColumns(row, first, last);
+    if (first > last) continue;
+    const int top = row;
+    int left = first, right = last;
+    while (row + 1 < frameHeight_) {
+      changedColumns(row + 1, first, last);
+      if (first > last) break;
+      left = std::min(left, first);
+      right = std::max(right, last);
+      ++row;
+    }
+    const Area area = Reached(left, top, right, row);
+    // Neighbouring runs may share a blended shown row.
+    if (!areas.empty() && area.top < areas.back().bottom) {
+      Area& previous = areas.back();
+      previous.left = std::min(previous.left, area.left);
+      previous.right = std::max(previous.right, area.right);
+      previous.bottom = std::max(previous.bottom, area.bottom);
+    } else {
+      areas.push_back(area);
+    }
+  }
+  return areas;
+}
+
+void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
+                          const Area& area) const {
   const int width = ShownWidth();
-  firstRow = std::max(firstRow, 0);
-  endRow = std::min(endRow, ShownHeight());
-  for (int y = firstRow; y < endRow; ++y) {
+  const int left = std::max(area.left, 0), right = std::min(area.right, width);
+  const int top = std::max(area.top, 0);
+  const int bottom = std::min(area.bottom, ShownHeight());
+  for (int y = top; y < bottom; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y)];
     const std::uint32_t* upper =
         frame + static_cast<std::ptrdiff_t>(row.first) * frameWidth_;
     const std::uint32_t* lower =
         frame + static_cast<std::ptrdiff_t>(row.second) * frameWidth_;
     std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
+    for (int x = left; x < right; ++x) {
       const Tap& column = columns_[static_cast<std::size_t>(x)];
       std::uint32_t pixel = upper[column.first];
       if (column.weight != 0)

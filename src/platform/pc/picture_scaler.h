@@ -1,8 +1,9 @@
 // Scales the machine's frame to the size it is shown at, sharp: as if
 // enlarged by whole factors without filtering, then taken one mild linear
 // step to the shown size (each shown pixel blends at most two neighbouring
-// frame pixels in each direction). Rows can be redone alone, so that a
-// blinking line or a moving pointer costs a band, not the whole picture.
+// frame pixels in each direction). Parts can be redone alone, so that a
+// blinking line or a moving pointer costs its own few pixels, not the whole
+// picture.
 #pragma once
 
 #include <cstdint>
@@ -14,24 +15,35 @@ class PictureScaler {
  public:
   // Prepares for frames of frameWidth x frameHeight shown at shownWidth x
   // shownHeight. Returns true when that differs from the last call (every
-  // shown row must then be redone).
+  // shown pixel must then be redone).
   bool Configure(int frameWidth, int frameHeight, int shownWidth,
                  int shownHeight);
 
   int ShownWidth() const { return static_cast<int>(columns_.size()); }
   int ShownHeight() const { return static_cast<int>(rows_.size()); }
 
-  // The shown rows [first, end) that frame rows firstFrameRow to
-  // lastFrameRow (both included) reach.
-  struct RowRange {
-    int first = 0, end = 0;
+  // A rectangle of shown pixels: columns [left, right), rows [top, bottom).
+  struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Area&) const = default;
   };
-  RowRange RowsReachedBy(int firstFrameRow, int lastFrameRow) const;
+  Area WholeArea() const { return {0, 0, ShownWidth(), ShownHeight()}; }
 
-  // Writes shown rows [firstRow, endRow) into `shown` (ShownWidth() pixels
-  // a row) from `frame` (frameWidth pixels a row), both 0xAARRGGBB.
-  void ScaleRows(const std::uint32_t* frame, std::uint32_t* shown, int firstRow,
-                 int endRow) const;
+  // The shown pixels that the frame's pixels in columns firstColumn to
+  // lastColumn and rows firstRow to lastRow (all included) reach.
+  Area Reached(int firstColumn, int firstRow, int lastColumn,
+               int lastRow) const;
+
+  // The shown areas to redo when the frame changes from `before` to
+  // `after`: one for each run of changed frame rows, as wide as the changes
+  // in it, in order from the top and not overlapping.
+  std::vector<Area> AreasToRedo(const std::uint32_t* before,
+                                const std::uint32_t* after) const;
+
+  // Writes `area` of `shown` (ShownWidth() pixels a row) from `frame`
+  // (frameWidth pixels a row), both 0xAARRGGBB.
+  void Scale(const std::uint32_t* frame, std::uint32_t* shown,
+             const Area& area) const;
 
  private:
   // One shown pixel's two frame sources along an axis and the weight of the
@@ -41,6 +53,10 @@ class PictureScaler {
     int weight = 0;
   };
   static std::vector<Tap> Taps(int frameLength, int shownLength);
+  // The shown pixels [first, end) along an axis that frame pixels first to
+  // last reach.
+  static void Reach(const std::vector<Tap>& taps, int first, int last,
+                    int& shownFirst, int& shownEnd);
 
   int frameWidth_ = 0, frameHeight_ = 0;
   std::vector<Tap> columns_, rows_;

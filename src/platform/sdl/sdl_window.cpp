@@ -23,10 +23,10 @@ SDL_Renderer* renderer = nullptr;
 int maxTextureSize = 4096;
 pc::PixelAspect aspect = pc::PixelAspect::Classic;
 
-pc::Frame frame;
-bool frameSeen = false;                 // the renderer has had the display once
-std::vector<std::uint32_t> shownFrame;  // the frame that the texture shows
-int shownFrameWidth = 0, shownFrameHeight = 0;
+pc::Frame frame;         // where the display renders a new picture
+pc::Frame showing;       // the picture that the texture shows
+bool frameSeen = false;  // the renderer has had the display once
+bool textureLost = false;
 
 pc::PictureScaler scaler;
 std::vector<std::uint32_t> scaled;
@@ -39,22 +39,6 @@ bool checkDeferred = false;
 
 bool desktopPointerShown = true;
 bool keepsDrawing = false;  // the renderer keeps its last drawing
-
-// Frame rows [first, last] that differ from what the texture shows; first
-// > last when none does.
-void ChangedRows(int& first, int& last) {
-  const std::size_t rowBytes =
-      static_cast<std::size_t>(frame.width) * sizeof(std::uint32_t);
-  const auto differs = [&](int row) {
-    const std::size_t at = static_cast<std::size_t>(row) * frame.width;
-    return std::memcmp(frame.pixels.data() + at, shownFrame.data() + at,
-                       rowBytes) != 0;
-  };
-  first = 0;
-  while (first < frame.height && !differs(first)) ++first;
-  last = frame.height - 1;
-  while (last >= first && !differs(last)) --last;
-}
 
 bool PrepareTexture(int width, int height) {
   if (texture && width == textureWidth && height == textureHeight) return true;
@@ -71,69 +55,72 @@ bool PrepareTexture(int width, int height) {
   return true;
 }
 
-// The texture rows that an update redid.
+// What an update redid of the texture.
 struct Redone {
   bool picture = false;  // the texture holds a picture
   bool all = false;
-  pc::PictureScaler::RowRange rows;
+  std::vector<pc::PictureScaler::Area> areas;
 };
 
-// Brings the texture up to the frame: everything after a change of size,
-// otherwise the band of rows that the frame's changed rows reach.
-Redone UpdateTexture(const pc::Rect& shown) {
+// Brings the texture up to the picture, `fresh` when the display just
+// rendered a new one into `frame`: everything after a change of size,
+// otherwise the areas that the picture's changes reach.
+Redone UpdateTexture(const pc::Rect& shown, bool fresh) {
   Redone redone;
-  if (frame.width <= 0 || frame.height <= 0 || shown.width <= 0) return redone;
+  const pc::Frame& source = fresh ? frame : showing;
+  if (source.width <= 0 || source.height <= 0 || shown.width <= 0)
+    return redone;
   const int width = std::min(shown.width, maxTextureSize);
   const int height = std::min(shown.height, maxTextureSize);
   redone.all = !texture || width != textureWidth || height != textureHeight;
   if (!PrepareTexture(width, height)) return redone;
   redone.picture = true;
-  redone.all = scaler.Configure(frame.width, frame.height, width, height) ||
-               redone.all || frame.width != shownFrameWidth ||
-               frame.height != shownFrameHeight;
-  redone.rows = {0, height};
-  if (!redone.all) {
-    int first = 0, last = 0;
-    ChangedRows(first, last);
-    if (first > last) {
-      redone.rows = {};
-      return redone;
-    }
-    redone.rows = scaler.RowsReachedBy(first, last);
-  }
+  redone.all = scaler.Configure(source.width, source.height, width, height) ||
+               redone.all || textureLost || source.width != showing.width ||
+               source.height != showing.height;
+  textureLost = false;
+  if (redone.all)
+    redone.areas = {scaler.WholeArea()};
+  else if (fresh)
+    redone.areas =
+        scaler.AreasToRedo(showing.pixels.data(), frame.pixels.data());
   scaled.resize(static_cast<std::size_t>(width) * height);
-  scaler.ScaleRows(frame.pixels.data(), scaled.data(), redone.rows.first,
-                   redone.rows.end);
-  const SDL_Rect band{0, redone.rows.first, width,
-                      redone.rows.end - redone.rows.first};
   const int pitch = width * static_cast<int>(sizeof(std::uint32_t));
-  SDL_UpdateTexture(
-      texture, &band,
-      scaled.data() + static_cast<std::size_t>(redone.rows.first) * width,
-      pitch);
-  shownFrame = frame.pixels;
-  shownFrameWidth = frame.width;
-  shownFrameHeight = frame.height;
+  for (const auto& area : redone.areas) {
+    scaler.Scale(source.pixels.data(), scaled.data(), area);
+    const SDL_Rect rect{area.left, area.top, area.right - area.left,
+                        area.bottom - area.top};
+    SDL_UpdateTexture(
+        texture, &rect,
+        scaled.data() + static_cast<std::size_t>(area.top) * width + area.left,
+        pitch);
+  }
+  // The display renders every pixel of its next picture anew, so the old
+  // one's buffer serves for it.
+  if (fresh) std::swap(frame, showing);
   return redone;
 }
 
-// `whole`: the window lost what it showed (exposed, resized).
-void Present(bool whole) {
+// `fresh`: the display rendered a new picture into `frame`. `whole`: the
+// window lost what it showed (exposed, resized).
+void Present(bool fresh, bool whole) {
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GetRendererOutputSize(renderer, &drawableWidth, &drawableHeight);
   const pc::Rect shown = pc::FitPicture(drawableWidth, drawableHeight, aspect);
-  const Redone redone = UpdateTexture(shown);
+  const Redone redone = UpdateTexture(shown, fresh);
   // The software renderer draws straight into the window's memory, which
-  // keeps what it drew last: a band is enough there.
-  const bool band = keepsDrawing && !whole && redone.picture && !redone.all &&
-                    textureWidth == shown.width &&
-                    textureHeight == shown.height;
-  if (band) {
-    const int rows = redone.rows.end - redone.rows.first;
-    if (rows <= 0) return;
-    const SDL_Rect from{0, redone.rows.first, shown.width, rows};
-    const SDL_Rect to{shown.x, shown.y + redone.rows.first, shown.width, rows};
-    SDL_RenderCopy(renderer, texture, &from, &to);
+  // keeps what it drew last: the redone areas are enough there.
+  const bool areasOnly = keepsDrawing && !whole && redone.picture &&
+                         !redone.all && textureWidth == shown.width &&
+                         textureHeight == shown.height;
+  if (areasOnly) {
+    if (redone.areas.empty()) return;
+    for (const auto& area : redone.areas) {
+      const SDL_Rect from{area.left, area.top, area.right - area.left,
+                          area.bottom - area.top};
+      const SDL_Rect to{shown.x + from.x, shown.y + from.y, from.w, from.h};
+      SDL_RenderCopy(renderer, texture, &from, &to);
+    }
   } else {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -229,7 +216,7 @@ void PresentIfNeeded() {
   const bool changed = pc::RenderDisplay(frame, !frameSeen);
   if (!changed && !presentNeeded) return;
   if (changed) frameSeen = true;
-  Present(presentNeeded);
+  Present(changed, presentNeeded);
   presentNeeded = false;
   lastPresentMicros = now;
 }
@@ -242,7 +229,7 @@ void RequestPresent() { presentNeeded = true; }
 
 void RenderTargetsLost() {
   // The texture's contents may be gone: scale the whole picture again.
-  shownFrameWidth = shownFrameHeight = 0;
+  textureLost = true;
   presentNeeded = true;
 }
 
