@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Help, BlankGlyphStandsInForUndrawableBytes) {
   for (int col = 1; col <= 5; ++col)
-    for (int row = 1; row <= 6; ++row) ASSERT_NE(glyphTable[' '][col][row], 1);
+    for (int row = 1; row <= 6; ++row) ASSERT_NE(glyphTable[0x20][col][row], 1);
 }
 
 TEST_F(Help, HelpDirectoryInPlaceOfTheFileShowsThePageWithoutText) {

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <optional>
-#include <random>
 #include <string>
 
 #include "app/globals.h"
@@ -19,6 +18,7 @@ namespace {
 namespace headless = host::headless;
 using scorestest::EmptyFile;
 using scorestest::EmptyRecord;
+using scorestest::RandomBytes;
 using scorestest::Record;
 using scorestest::WithRecord;
 
@@ -65,13 +65,6 @@ TEST_P(HighScoreEnsure, OnlyAMissingOrEmptyFileGetsTheEmptyRecords) {
   EXPECT_EQ(ScoreBytes(), c.after);
   EXPECT_EQ(pc::OpenFileCount(), 0);
   EXPECT_FALSE(FaultShown());
-}
-
-std::string RandomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(n, '\0');
-  for (char& b : bytes) b = static_cast<char>(generator() & 0xFF);
-  return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
         WinCase{"one stray byte", "x", 15, 7.f, true,
                 std::string("x") + std::string(20, '\0') + EmptyRecord(2) +
                     Record(15, kNew, 7)}));
+
+// What another running copy stored while the name was typed.
+TEST_F(HighScoreFile, StoreKeepsAFasterRecordWrittenMeanwhile) {
+  struct Case {
+    int storedMeanwhile;
+    bool ours;
+  };
+  for (const Case c :
+       {Case{20, false}, Case{30, false}, Case{31, true}, Case{0, true}}) {
+    WriteScores(kHeld45);
+    const int handle = OpenHighScoreFile();
+    ReadHighScoreRecord(handle, 16);
+    WriteScores(
+        WithRecord(EmptyFile(), 16, Record(80, "OTHER", c.storedMeanwhile)));
+    gameClock = 30.2f;
+    highScoreRecord.mines = 80;
+    highScoreRecord.seconds = 30;
+    AssignWinner("AB");
+    EXPECT_TRUE(StoreHighScoreRecord(handle, 16));
+    pc::CloseFile(handle);
+    EXPECT_EQ(ScoreBytes(),
+              WithRecord(EmptyFile(), 16,
+                         c.ours ? Record(80, "AB", 30)
+                                : Record(80, "OTHER", c.storedMeanwhile)))
+        << c.storedMeanwhile;
+  }
+}
 
 TEST_F(HighScoreFile, SubHalfSecondRecordIsReplacedByTheNextWin) {
   EXPECT_TRUE(Win(80, 0.3f));

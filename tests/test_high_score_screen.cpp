@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,9 @@ class HighScoreTimes : public HighScoreScreen,
                        public ::testing::WithParamInterface<TimeCase> {};
 
 TEST_P(HighScoreTimes, TimeIsMinutesColonSeconds) {
-  WriteScores(
-      WithRecord(EmptyFile(), 60, Record(300, "T", GetParam().seconds)));
-  EXPECT_TRUE(ShowsText(Show(), 200, 55, GetParam().shown, 7, 0));
+  const TimeCase& c = GetParam();
+  WriteScores(WithRecord(EmptyFile(), 60, Record(300, "T", c.seconds)));
+  EXPECT_TRUE(ShowsText(Show(), 200, 55, c.shown, 7, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,9 +146,7 @@ TEST_F(HighScoreScreen, ShortFileListsWhatItHoldsAndStaysShort) {
 }
 
 TEST_F(HighScoreScreen, RandomFileIsListedAndLeftAlone) {
-  std::mt19937 generator(7);
-  std::string file(1260, '\0');
-  for (char& b : file) b = static_cast<char>(generator() & 0xFF);
+  const std::string file = scorestest::RandomBytes(1260, 7);
   WriteScores(file);
   Show();
   EXPECT_EQ(ScoreBytes(), file);
@@ -215,6 +212,23 @@ TEST_P(FullPageOk, PressShowsHalfASecondAtLeast) {
       1e6;
   EXPECT_NEAR(seconds, 0.5, 0.02);
 }
+
+class FullPageSound : public scorestest::SoundScoresTest,
+                      public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FullPageSound, OkClicks) {
+  // A left click off OK first: it plays nothing.
+  const std::string script =
+      "wait 0\nmove 100 96\nwait 0\npress left\nwait 0\nrelease\n"
+      "wait 0\nmove 280 168\nwait 0\npress left\nwait 0\nrelease\n";
+  EXPECT_EQ(support::RunScripted(script, GetParam().show),
+            support::RunEnd::Returned);
+  EXPECT_TRUE(HeardEffects({"click.mrx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageSound,
+                         ::testing::Values(PageCase{"help", ShowHelp},
+                                           PageCase{"scores", ShowHighScores}));
 
 INSTANTIATE_TEST_SUITE_P(Pages, FullPageOk,
                          ::testing::Values(PageCase{"help", ShowHelp},
