@@ -104,6 +104,10 @@ void KeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) ToggleFullscreen();
     return;
   }
+  if (key == SDLK_F12) {
+    if (!event.repeat) SaveScreenshot();
+    return;
+  }
   if (modifiers & KMOD_ALT) return;
   const std::string dosKey = DosKeyFor(key, modifiers);
   if (!dosKey.empty()) pc::PushKey(dosKey);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/pc/devices.h"
 #include "platform/pc/viewport.h"
 
 namespace host::sdl {
@@ -32,6 +33,8 @@ void RequestPresent();
 void RenderTargetsLost();
 void ToggleFullscreen();
 pc::WindowGeometry Geometry();
+// The picture that the window shows now.
+const pc::Frame& ShownPicture();
 // Hides the desktop's pointer over the picture, where the machine's mouse
 // driver draws its own, and shows it over the letterbox.
 void ShowDesktopPointer(bool shown);
@@ -45,5 +48,9 @@ bool HandleEvent(const SDL_Event& event);
 
 // Audio.
 void CloseAudio();
+
+// F12: saves what the window shows as a PNG and says where on standard
+// error.
+void SaveScreenshot();
 
 }  // namespace host::sdl

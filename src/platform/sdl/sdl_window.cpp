@@ -227,6 +227,8 @@ std::int64_t NextPresentCheckMicros() {
 
 void RequestPresent() { presentNeeded = true; }
 
+const pc::Frame& ShownPicture() { return showing; }
+
 void RenderTargetsLost() {
   // The texture's contents may be gone: scale the whole picture again.
   textureLost = true;
