@@ -30,10 +30,8 @@ void SleepForEvents(std::int64_t untilMicros, std::int64_t longestMicros) {
   if (micros <= 0) return;
   const int ms = static_cast<int>((micros + 999) / 1000);
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms)) {
-    sdl::HandleEvent(event);
+  if (SDL_WaitEventTimeout(&event, ms) && !sdl::HandleEvent(event))
     sdl::PumpEvents();
-  }
   sdl::PresentIfNeeded();
 }
 
@@ -71,12 +69,18 @@ void Start(int, char**) {
 }
 
 void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
+  if (kind == WaitKind::Input && repeats < 1) {
+    // The first poll of an input loop sees the state that the previous one
+    // saw: a loop that remembers its first poll (WaitMouseChange) must not
+    // take a new press for the state it waits to change from.
+    sdl::PresentIfNeeded();
+    return;
+  }
   sdl::PumpEvents();
   sdl::PresentIfNeeded();
   const std::int64_t presentCheck = sdl::NextPresentCheckMicros();
   switch (kind) {
     case WaitKind::Input:
-      if (repeats < 1) return;
       SleepForEvents(std::min({deadlineMicros, pc::NextDisplayChangeMicros(),
                                presentCheck}),
                      kLongestInputSleepMicros);

@@ -36,9 +36,12 @@ pc::WindowGeometry Geometry();
 // driver draws its own, and shows it over the letterbox.
 void ShowDesktopPointer(bool shown);
 
-// Events: handles whatever is waiting; a close request ends the program.
+// Events: a close request ends the program. A change of the mouse buttons
+// ends a pump, leaving later events for the next one, so that the game
+// polls every press and release even when a quick click came whole while
+// it was busy; HandleEvent returns true for such a change.
 void PumpEvents();
-void HandleEvent(const SDL_Event& event);
+bool HandleEvent(const SDL_Event& event);
 
 // Audio.
 void CloseAudio();
