@@ -8,16 +8,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "input/mouse.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
 #include "screen_check.h"
+#include "sound/wave.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"
 
@@ -93,6 +99,65 @@ class ScoresTest : public ::testing::Test {
   std::string ScoreBytes() const { return drive->Read(kScoreFile); }
 
   std::optional<support::DosSandbox> drive;
+};
+
+// The same with sound on through a card at the usual settings; the effects
+// a routine plays are told apart by the samples that reach the card's
+// output.
+class SoundScoresTest : public ScoresTest {
+ protected:
+  static constexpr const char* kEffects[] = {"letter.mrx", "click.mrx"};
+  static constexpr char kBlaster[] = "A220 I5 D1 T3";
+
+  static std::vector<std::uint8_t> HeardSamples() {
+    std::vector<std::uint8_t> heard;
+    for (const auto& chunk : host::headless::CapturedAudio())
+      heard.insert(heard.end(), chunk.samples.begin(), chunk.samples.end());
+    return heard;
+  }
+
+  // Each effect as it sounds played alone.
+  static void SetUpTestSuite() {
+    for (const char* name : kEffects) {
+      support::FreshMachine();
+      pc::SetEnvironmentVariable("BLASTER", kBlaster);
+      const std::string path =
+          pc::DosPathOf(std::string(MORLEX_BINARY_DIR) + "/data/" + name);
+      support::RunScripted("", [&] { PlayWave(path); });
+      alone()[name] = HeardSamples();
+    }
+  }
+
+  void SetUp() override {
+    ScoresTest::SetUp();
+    ASSERT_FALSE(alone()["letter.mrx"].empty());
+    ASSERT_NE(alone()["letter.mrx"], alone()["click.mrx"]);
+    for (const char* name : kEffects)
+      std::filesystem::copy_file(
+          std::string(MORLEX_BINARY_DIR) + "/data/" + name,
+          drive->Host(kDataDir) + "/" + name);
+    pc::SetEnvironmentVariable("BLASTER", kBlaster);
+    soundOn = 1;
+  }
+
+  // The card has played exactly `effects`, in this order.
+  static ::testing::AssertionResult HeardEffects(
+      const std::vector<const char*>& effects) {
+    std::vector<std::uint8_t> expected;
+    for (const char* name : effects)
+      expected.insert(expected.end(), alone()[name].begin(),
+                      alone()[name].end());
+    const std::vector<std::uint8_t> heard = HeardSamples();
+    if (heard == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << heard.size() << " samples heard instead of " << expected.size();
+  }
+
+ private:
+  static std::map<std::string, std::vector<std::uint8_t>>& alone() {
+    static std::map<std::string, std::vector<std::uint8_t>> effects;
+    return effects;
+  }
 };
 
 }  // namespace scorestest

@@ -1,17 +1,13 @@
-// Checks of the name keyboard, the high-score and the help screens: the
-// shipped font in glyphTable, expected pictures drawn on a scratch page
-// with the game's own drawing operations, and text looked up on the screen.
+// Checks of the name keyboard, the high-score and the help screens:
+// pictures compared in a region, and text looked up on the screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
 #include <string_view>
 
 #include "app/globals.h"
+#include "game_support.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "platform/machine.h"
@@ -19,35 +15,11 @@
 
 namespace screencheck {
 
-// Pages that the screens under test never use.
+// A page that the screens under test never use.
 constexpr int kComparePage = 2;
-constexpr int kScratchPage = 3;
 
-// glyphTable as LoadFont leaves it after reading the shipped font.
-inline void LoadShippedFont() {
-  std::ifstream in(std::string(MORLEX_SOURCE_DIR) + "/data/MORLEX.FNT",
-                   std::ios::binary);
-  const std::string font{std::istreambuf_iterator<char>(in),
-                         std::istreambuf_iterator<char>()};
-  ASSERT_GE(font.size(), 127u * 30u);
-  for (int code = 1; code <= 127; ++code)
-    for (int i = 0; i < 30; ++i)
-      glyphTable[code][i % 5 + 1][i / 5 + 1] =
-          font[(code - 1) * 30 + i] == '1' ? 1 : 0;
-}
-
-// `start` with `draw` run over it on the scratch page; the active page is
-// put back afterwards.
-inline support::Picture Drawn(const support::Picture& start,
-                              const std::function<void()>& draw) {
-  const int active = pc::ActivePage();
-  std::copy(start.begin(), start.end(), pc::PagePixels(kScratchPage));
-  pc::SelectPages(kScratchPage, pc::VisiblePage());
-  draw();
-  support::Picture picture = support::PageCopy(kScratchPage);
-  pc::SelectPages(active, pc::VisiblePage());
-  return picture;
-}
+using game::Drawn;
+using game::LoadShippedFont;
 
 // `actual` equals `expected` within (x1, y1)-(x2, y2), compared through
 // the support library so that a mismatch leaves a PNG.

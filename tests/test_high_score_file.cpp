@@ -168,6 +168,33 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string("x") + std::string(20, '\0') + EmptyRecord(2) +
                     Record(15, kNew, 7)}));
 
+// What another running copy stored while the name was typed.
+TEST_F(HighScoreFile, StoreKeepsAFasterRecordWrittenMeanwhile) {
+  struct Case {
+    int storedMeanwhile;
+    bool ours;
+  };
+  for (const Case c :
+       {Case{20, false}, Case{30, false}, Case{31, true}, Case{0, true}}) {
+    WriteScores(kHeld45);
+    const int handle = OpenHighScoreFile();
+    ReadHighScoreRecord(handle, 16);
+    WriteScores(
+        WithRecord(EmptyFile(), 16, Record(80, "OTHER", c.storedMeanwhile)));
+    gameClock = 30.2f;
+    highScoreRecord.mines = 80;
+    highScoreRecord.seconds = 30;
+    AssignWinner("AB");
+    EXPECT_TRUE(StoreHighScoreRecord(handle, 16));
+    pc::CloseFile(handle);
+    EXPECT_EQ(ScoreBytes(),
+              WithRecord(EmptyFile(), 16,
+                         c.ours ? Record(80, "AB", 30)
+                                : Record(80, "OTHER", c.storedMeanwhile)))
+        << c.storedMeanwhile;
+  }
+}
+
 TEST_F(HighScoreFile, SubHalfSecondRecordIsReplacedByTheNextWin) {
   EXPECT_TRUE(Win(80, 0.3f));
   EXPECT_TRUE(Win(80, 75.f));

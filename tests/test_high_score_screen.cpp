@@ -213,6 +213,23 @@ TEST_P(FullPageOk, PressShowsHalfASecondAtLeast) {
   EXPECT_NEAR(seconds, 0.5, 0.02);
 }
 
+class FullPageSound : public scorestest::SoundScoresTest,
+                      public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FullPageSound, OkClicks) {
+  // A left click off OK first: it plays nothing.
+  const std::string script =
+      "wait 0\nmove 100 96\nwait 0\npress left\nwait 0\nrelease\n"
+      "wait 0\nmove 280 168\nwait 0\npress left\nwait 0\nrelease\n";
+  EXPECT_EQ(support::RunScripted(script, GetParam().show),
+            support::RunEnd::Returned);
+  EXPECT_TRUE(HeardEffects({"click.mrx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageSound,
+                         ::testing::Values(PageCase{"help", ShowHelp},
+                                           PageCase{"scores", ShowHighScores}));
+
 INSTANTIATE_TEST_SUITE_P(Pages, FullPageOk,
                          ::testing::Values(PageCase{"help", ShowHelp},
                                            PageCase{"scores", ShowHighScores}));

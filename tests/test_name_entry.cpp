@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "gfx/draw.h"
@@ -8,6 +9,7 @@
 #include "input/mouse.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "scores_fixture.h"
 #include "screen_check.h"
 #include "support/machine.h"
 #include "ui/name_entry.h"
@@ -275,5 +277,37 @@ TEST_F(NameEntry, OkShowsHalfASecondAndReturnsWithoutWaitingForTheRelease) {
   EXPECT_NEAR(SecondsSince("down"), 0.5, 0.02);
   EXPECT_FALSE(headless::HasSnapshot("late"));
 }
+
+// Which effects the presses play, told apart by the samples that reach the
+// sound card's output.
+struct SoundCase {
+  const char* what;
+  std::string script;
+  std::vector<const char*> sounds;
+};
+void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.what; }
+
+class NameEntrySounds : public scorestest::SoundScoresTest,
+                        public ::testing::WithParamInterface<SoundCase> {};
+
+TEST_P(NameEntrySounds, EachPressThatActsPlaysItsEffect) {
+  const SoundCase& c = GetParam();
+  EXPECT_EQ(support::RunScripted(c.script + kOk, EnterName),
+            support::RunEnd::Returned);
+  std::vector<const char*> sounds = c.sounds;
+  sounds.push_back("click.mrx");  // the closing OK
+  EXPECT_TRUE(HeardEffects(sounds)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameEntrySounds,
+    ::testing::Values(
+        SoundCase{"OK alone", "", {}}, SoundCase{"letter", kA, {"letter.mrx"}},
+        SoundCase{"space", kSpace, {"letter.mrx"}},
+        SoundCase{"backspace", kA + kBackspace, {"letter.mrx", "letter.mrx"}},
+        SoundCase{"backspace on an empty name", kBackspace, {}},
+        SoundCase{"letter and space when full", Repeat(kA, 15) + kB + kSpace,
+                  std::vector<const char*>(15, "letter.mrx")},
+        SoundCase{"right click", "move 86 86\npress right\nrelease\n", {}}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/globals.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/port_trace.h"
 #include "platform/pc/sound_devices.h"
@@ -78,6 +80,14 @@ TEST_F(WavePlayback, PortWritesOfWholeEffects) {
   rate22001.byteRate = 22001;
   WaveFile emptyData = Mono(0), negativeData = Mono(100);
   negativeData.dataLength = -5;
+  WaveFile fact = Mono(100), format18 = Mono(100);
+  fact.fact = true;
+  format18.formatLength = 18;
+  format18.formatExtra = 2;
+  const std::string oneBlockOf100 =
+      reset + channel1 + "03=63 03=00 0A=01 " +
+      "22C=40 22C=A5 224=00 225=00 224=22 225=FF " + "22C=14 22C=63 22C=00 " +
+      end;
   const Case cases[] = {
       {"7053 bytes: one block", Mono(7053), "A220 I5 D1",
        reset + channel1 + "03=8C 03=1B 0A=01 " +
@@ -93,10 +103,9 @@ TEST_F(WavePlayback, PortWritesOfWholeEffects) {
            "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
            "22C=14 22C=8C 22C=1B " + channel1 + "03=8C 03=1B 0A=01 " +
            "22C=14 22C=8C 22C=1B " + end},
-      {"byte rate 22000", rate22000, "A220 I5 D1",
-       reset + channel1 + "03=63 03=00 0A=01 " +
-           "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
-           "22C=14 22C=63 22C=00 " + end},
+      {"byte rate 22000", rate22000, "A220 I5 D1", oneBlockOf100},
+      {"a fact chunk", fact, "A220 I5 D1", oneBlockOf100},
+      {"format chunk of 18", format18, "A220 I5 D1", oneBlockOf100},
       {"byte rate 22001: high speed", rate22001, "A220 I5 D1",
        reset + channel1 + "03=63 03=00 0A=01 " +
            "22C=40 22C=A5 224=00 225=00 224=22 225=FF " +
@@ -120,6 +129,23 @@ TEST_F(WavePlayback, PortWritesOfWholeEffects) {
     Play(c.wave);
     EXPECT_EQ(support::WritesOf(pc::TracedPorts()), c.writes) << c.what;
   }
+}
+
+// Reads included: the reset handshake, a status read before every DSP byte,
+// the read that clears old terminal counts, the wait for this block's, and
+// the read that acknowledges the DSP.
+TEST_F(WavePlayback, EveryPortAccessOfAOneBlockEffect) {
+  pc::TracePorts(true);
+  ASSERT_EQ(Play(Mono(10)), RunEnd::Returned);
+  EXPECT_EQ(support::AccessesOf(pc::TracedPorts()),
+            ">226=01 >226=00 <22E=FF <22A=AA "
+            "<22C=7F >22C=D1 "
+            ">0A=05 >0C=00 >0B=49 >02=00 >02=00 >83=01 >03=09 >03=00 >0A=01 "
+            "<22C=7F >22C=40 <22C=7F >22C=A5 "
+            ">224=00 >225=00 >224=22 >225=FF "
+            "<22C=7F >22C=14 <22C=7F >22C=09 <22C=7F >22C=00 "
+            "<08=20 <08=02 <22E=7F "  // channel 1 requesting, then done
+            ">20=20 <22C=7F >22C=D3");
 }
 
 TEST_F(WavePlayback, EveryDmaChannelOfTheFirstControllerPlays) {
@@ -198,25 +224,46 @@ TEST_F(WavePlayback, TheCardPlaysTheFileByteForByteAtItsRate) {
 
 TEST_F(WavePlayback, ReturnsOnlyWhenTheSoundHasPlayed) {
   const WaveFile wave = Mono(20000);  // 91 us a byte: 1.82 s in three blocks
-  std::int64_t returned = 0;
-  ASSERT_EQ(support::RunScripted("",
-                                 [&] {
-                                   sandbox->Write("T.MRX", wave.Bytes());
-                                   PlayWave(kWave);
-                                   returned = host::NowMicros();
-                                 }),
-            RunEnd::Returned);
-  const auto& chunks = headless::CapturedAudio();
-  ASSERT_EQ(chunks.size(), 3u);
-  for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
-    EXPECT_GE(chunks[i + 1].queuedAtMicros - chunks[i].queuedAtMicros,
-              static_cast<std::int64_t>(chunks[i].samples.size()) * 91);
-  EXPECT_GE(returned - chunks.back().queuedAtMicros,
-            static_cast<std::int64_t>(chunks.back().samples.size()) * 91);
-  EXPECT_GE(returned - chunks.front().queuedAtMicros, 20000 * 91);
-  EXPECT_FALSE(pc::ReadSoundCardState().speakerOn);
-  EXPECT_FALSE(pc::ReadSoundCardState().interruptPending);
-  EXPECT_EQ(pc::ReadSoundCardState().endOfInterrupts, 1);
+  for (bool oldTerminalCount : {false, true}) {
+    Fresh();
+    sandbox->Write("T.MRX", wave.Bytes());
+    if (oldTerminalCount) {
+      // A one-byte transfer that ended unseen leaves its bit in the status
+      // register.
+      for (auto [port, value] : {std::pair{0x0A, 0x05},
+                                 {0x0B, 0x49},
+                                 {0x0C, 0},
+                                 {0x03, 0},
+                                 {0x03, 0},
+                                 {0x0A, 1},
+                                 {0x22C, 0x14},
+                                 {0x22C, 0},
+                                 {0x22C, 0}})
+        pc::OutPort(static_cast<std::uint16_t>(port),
+                    static_cast<std::uint8_t>(value));
+      headless::AdvanceMicros(1000);
+    }
+    std::int64_t returned = 0;
+    ASSERT_EQ(support::RunScripted("",
+                                   [&] {
+                                     PlayWave(kWave);
+                                     returned = host::NowMicros();
+                                   }),
+              RunEnd::Returned);
+    const auto& chunks = headless::CapturedAudio();
+    ASSERT_EQ(chunks.size(), 3u);
+    for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
+      EXPECT_GE(chunks[i + 1].queuedAtMicros - chunks[i].queuedAtMicros,
+                static_cast<std::int64_t>(chunks[i].samples.size()) * 91)
+          << oldTerminalCount;
+    EXPECT_GE(returned - chunks.back().queuedAtMicros,
+              static_cast<std::int64_t>(chunks.back().samples.size()) * 91)
+        << oldTerminalCount;
+    EXPECT_GE(returned - chunks.front().queuedAtMicros, 20000 * 91);
+    EXPECT_FALSE(pc::ReadSoundCardState().speakerOn);
+    EXPECT_FALSE(pc::ReadSoundCardState().interruptPending);
+    EXPECT_EQ(pc::ReadSoundCardState().endOfInterrupts, 1);
+  }
 }
 
 TEST_F(WavePlayback, WithSoundOffNothingIsTouched) {
@@ -278,6 +325,20 @@ TEST_F(WavePlayback, FailuresEndTheProgramWithTheirMessage) {
     }
     EXPECT_LT(host::NowMicros() - start, 4000000) << c.what;
   }
+}
+
+TEST_F(WavePlayback, InTheGraphicsModeTheMessageGoesOnTheActivePage) {
+  pc::SetGraphicsMode();
+  pc::SelectPages(1, 0);
+  pc::SetEnvironmentVariable("BLASTER", "");
+  EXPECT_EQ(Play(Mono(10)), RunEnd::ProgramEnded);
+  auto written = [](int page) {
+    const std::uint8_t* pixels = pc::PagePixels(page);
+    return std::count(pixels, pixels + pc::kScreenWidth * pc::kScreenHeight,
+                      15);
+  };
+  EXPECT_GT(written(1), 100);
+  EXPECT_EQ(written(0), 0);
 }
 
 TEST_F(WavePlayback, DataLengthsPastTheEndOfTheFile) {

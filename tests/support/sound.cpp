@@ -62,16 +62,29 @@ std::vector<std::uint8_t> CountingSamples(std::size_t n) {
   return samples;
 }
 
-std::string WritesOf(const std::vector<pc::PortAccess>& trace) {
+namespace {
+
+std::string Describe(const std::vector<pc::PortAccess>& trace, bool reads) {
   std::string text;
   char word[16];
   for (const pc::PortAccess& access : trace) {
-    if (!access.write) continue;
-    std::snprintf(word, sizeof word, "%s%02X=%02X", text.empty() ? "" : " ",
-                  access.port, access.value);
+    if (!access.write && !reads) continue;
+    std::snprintf(word, sizeof word, "%s%s%02X=%02X", text.empty() ? "" : " ",
+                  reads ? (access.write ? ">" : "<") : "", access.port,
+                  access.value);
     text += word;
   }
   return text;
+}
+
+}  // namespace
+
+std::string WritesOf(const std::vector<pc::PortAccess>& trace) {
+  return Describe(trace, false);
+}
+
+std::string AccessesOf(const std::vector<pc::PortAccess>& trace) {
+  return Describe(trace, true);
 }
 
 }  // namespace support

@@ -40,6 +40,10 @@ std::vector<std::uint8_t> CountingSamples(std::size_t n);
 // by blanks ("22C=D1 20=20").
 std::string WritesOf(const std::vector<pc::PortAccess>& trace);
 
+// Every access of a trace, reads as "<PORT=VALUE" and writes as
+// ">PORT=VALUE".
+std::string AccessesOf(const std::vector<pc::PortAccess>& trace);
+
 // A port that always reads the same value and ignores writes: a status bit
 // that never changes.
 class StuckPort : public pc::PortDevice {
