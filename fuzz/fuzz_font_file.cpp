@@ -23,10 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       std::abort();
     return 0;
   }
-  for (const auto& glyph : glyphTable)
-    for (const auto& column : glyph)
-      for (const std::int16_t pixel : column)
-        if (pixel < 0 || pixel > 9) std::abort();
+  const std::int16_t* pixels = &glyphTable[0][0][0];
+  for (std::size_t i = 0; i < sizeof glyphTable / sizeof *pixels; ++i)
+    if (pixels[i] < 0 || pixels[i] > 9) std::abort();
 
   pc::SetGraphicsMode();
   SetPages(0, 0);

@@ -54,8 +54,9 @@ inline void FreshMachine() {
 inline void WriteDriveFile(const std::string& name, const void* bytes,
                            std::size_t size) {
   std::ofstream file(Drive() / name, std::ios::binary | std::ios::trunc);
-  file.write(static_cast<const char*>(bytes),
-             static_cast<std::streamsize>(size));
+  if (size > 0)
+    file.write(static_cast<const char*>(bytes),
+               static_cast<std::streamsize>(size));
 }
 
 inline void CopyShippedFile(const std::string& name) {
