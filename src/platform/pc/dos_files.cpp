@@ -15,6 +15,7 @@
 
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_internal.h"
+#include "platform/pc/fingerprint.h"
 #include "platform/pc/internal.h"
 
 namespace pc {
@@ -320,6 +321,7 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   }
   handle.inUse = true;
   handles[number] = std::move(handle);
+  NoteFileOpened(dosPath, number);
   return number;
 }
 
