@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -105,6 +107,22 @@ TEST_F(DataPath, AnEmptyFontFileInTheStartDirectoryIsDeletedAndSearchedPast) {
   EXPECT_EQ(Detect("start"), support::RunEnd::Returned);
   EXPECT_EQ(dataPath, "C:\\DATA\\");
   EXPECT_FALSE(drive->Exists("start/MORLEX.FNT"));
+}
+
+TEST_F(DataPath, AFontFileThatCannotBeOpenedIsNotDeleted) {
+  // Permission bits do not stop root, for whom a pipe stands in.
+  if (geteuid() == 0) {
+    drive->MakeDirectory("start");
+    ASSERT_EQ(mkfifo(drive->Host("start/MORLEX.FNT").c_str(), 0600), 0);
+  } else {
+    drive->Write("start/MORLEX.FNT", "font");
+    chmod(drive->Host("start/MORLEX.FNT").c_str(), 0);
+  }
+  drive->Write("data/MORLEX.FNT", "font");
+  pc::SetDataDirectoryCandidates({drive->Host("data")});
+  EXPECT_EQ(Detect("start"), support::RunEnd::Returned);
+  EXPECT_EQ(dataPath, "C:\\DATA\\");
+  EXPECT_TRUE(drive->Exists("start/MORLEX.FNT"));
 }
 
 TEST_F(DataPath, WithoutACopyTheProgramEndsWithTheMissingFileMessage) {

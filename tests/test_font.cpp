@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -9,8 +11,12 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph_art.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/dos.h"
+#include "support/dos_sandbox.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"
 
@@ -189,6 +195,158 @@ TEST(GlyphArt, BadSourcesNameTheirLine) {
   EXPECT_EQ(font.substr(30, 30), "100000000000000000000000000001");
   EXPECT_EQ(font.find('1', 60), std::string::npos);
   EXPECT_EQ(font.find('1'), 30u);
+}
+
+constexpr const char* kMissing = " Fatal Error: Couldn't find file MORLEX.FNT";
+
+// Each case on a fresh machine with a drive of its own, the font directory
+// C:\GAMES.
+struct FontDrive {
+  FontDrive() {
+    support::FreshMachine();
+    drive.emplace();
+    drive->MakeDirectory("games");
+    dataPath = "C:\\GAMES\\";
+  }
+  std::optional<support::DosSandbox> drive;
+};
+
+support::RunEnd LoadScripted(std::string_view script) {
+  return support::RunScripted(script, LoadFont);
+}
+
+std::string LoadedGlyph(int code) {
+  std::string pixels;
+  for (int row = 1; row <= 6; ++row)
+    for (int col = 1; col <= 5; ++col)
+      pixels += static_cast<char>('0' + glyphTable[code][col][row]);
+  return pixels;
+}
+
+TEST(FontFile, MissingOrEmptyFontEndsAfterAKeyAndLeavesNoFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false},
+      {"empty", "", false},
+      {"missing from a read-only directory", std::nullopt, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      FontDrive games;
+      if (c.contents) games.drive->Write("games/MORLEX.FNT", *c.contents);
+      // Without a key the program waits on.
+      EXPECT_EQ(LoadScripted(""), support::RunEnd::ScriptEnded);
+      EXPECT_EQ(support::TextRow(0), kMissing);
+    }
+    FontDrive games;
+    const auto& drive = games.drive;
+    if (c.contents) drive->Write("games/MORLEX.FNT", *c.contents);
+    if (c.readOnly) drive->MakeReadOnly("games");
+    EXPECT_EQ(LoadScripted("key x\n"), support::RunEnd::ProgramEnded);
+    EXPECT_EQ(support::TextRow(0), kMissing);
+    EXPECT_EQ(support::TextRow(1), "");
+    EXPECT_EQ(drive->List("games"), std::vector<std::string>{});
+    EXPECT_EQ(pc::OpenFile("C:\\GAMES\\MORLEX.FNT", pc::FileMode::Input), 0);
+    // Nor a copy in the player's own directory.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(drive->Root()))
+      EXPECT_NE(entry.path().filename(), "MORLEX.FNT") << entry.path();
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}
+
+TEST(FontFile, RecordsBecomeGlyphsWhateverTheFileHolds) {
+  const std::string slash = "100000100000100000100000100000";
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::string glyph1, glyph2, glyph127;
+  };
+  const std::string blank(30, '0');
+  const std::string full(30, '1');
+  const Case cases[] = {
+      {"one record", slash, slash, blank, blank},
+      {"a short record", "11111", "111110000000000000000000000000", blank,
+       blank},
+      {"other characters", "1x2 9-1\n\r" + std::string(21, '1') + full,
+       "102090100" + std::string(21, '1'), full, blank},
+      {"more records than codes", std::string(200 * 30, '1'), full, full, full},
+      {"lines of text", slash + "\r\n" + slash + "\r\n", slash,
+       "\r\n" + slash.substr(0, 28), blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontDrive games;
+    const auto& drive = games.drive;
+    drive->Write("games/MORLEX.FNT", c.contents);
+    ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+    EXPECT_EQ(support::TextRow(0), " Loading Font...[OK]");
+    EXPECT_EQ(LoadedGlyph(1), c.glyph1);
+    std::string glyph2 = c.glyph2;
+    for (char& ch : glyph2) ch = ch >= '0' && ch <= '9' ? ch : '0';
+    EXPECT_EQ(LoadedGlyph(2), glyph2);
+    EXPECT_EQ(LoadedGlyph(127), c.glyph127);
+    EXPECT_EQ(LoadedGlyph(0), blank) << "code 0 is never loaded";
+    EXPECT_EQ(drive->Read("games/MORLEX.FNT"), c.contents) << "left as it was";
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+  }
+}
+
+TEST(FontFile, LoadingPausesHalfASecondAfterItsLine) {
+  FontDrive games;
+  games.drive->Write("games/MORLEX.FNT", std::string(30, '1'));
+  const double before = host::headless::CurrentTimeOfDay();
+  ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+  EXPECT_GE(host::headless::CurrentTimeOfDay() - before, 0.5);
+  EXPECT_LT(host::headless::CurrentTimeOfDay() - before, 0.6);
+}
+
+TEST(FontFile, ShippedFontLoadsFromAReadOnlyDirectory) {
+  FontDrive games;
+  games.drive->Write("games/MORLEX.FNT",
+                     ReadWholeFile(MORLEX_SOURCE_DIR "/data/MORLEX.FNT"));
+  games.drive->MakeReadOnly("games");
+  ASSERT_EQ(LoadScripted(""), support::RunEnd::Returned);
+  EXPECT_EQ(support::TextRow(0), " Loading Font...[OK]");
+  // The title word stands exactly where the title screen expects it.
+  SetPages(0, 0);
+  FillBox(0, 0, 319, 199, kBackground);
+  DrawBigText(71, 38, 5, "MORLEX", 7);
+  const support::Picture page = support::PageCopy(0);
+  int left = 320, right = -1, top = 200, bottom = -1;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x)
+      if (page[y * pc::kScreenWidth + x] != kBackground) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_EQ(left, 71);
+  EXPECT_EQ(right, 246);
+  EXPECT_EQ(top, 38);
+  EXPECT_EQ(bottom, 68);
+
+  // Every character the game draws, on a panel as the dialogs show text.
+  DrawRaisedBox(10, 80, 309, 189, 0);
+  std::string arrows = {'\x18', ' ', '\x19', ' ', '\x1b'};
+  const std::string lines[] = {" !\"#$%&'()*+,-./0123456789:;<=>?@",
+                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`",
+                               "abcdefghijklmnopqrstuvwxyz{|}~ " + arrows,
+                               "YOU WON! Your time: 123 seconds.",
+                               "The quick brown fox jumps over the lazy dog."};
+  float y = 90;
+  for (const std::string& line : lines) {
+    DrawText(19, y - 1, line, 1);
+    DrawText(20, y, line, 9);
+    y += 12;
+  }
+  DrawText(20, y + 6, "Mines: 80   Time: 0   Flags 7", 7);
+  EXPECT_TRUE(support::MatchesGolden(support::PageCopy(0), "font_chart"));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // of the whole drive names.
 #include "app/data_path.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/globals.h"
 #include "gfx/text_screen.h"
 #include "platform/machine.h"
@@ -12,8 +15,9 @@ namespace {
 constexpr std::string_view kFontName = "MORLEX.FNT";
 
 std::string ToUpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   return text;
 }
 
@@ -35,7 +39,9 @@ void DetectDataPath() {
     return;
   }
   pc::CloseFile(file);
-  pc::DeleteFile(kFontName);
+  // Only a file that opened is known to be empty; one that cannot be read
+  // may hold a player's font and stays.
+  if (file != 0) pc::DeleteFile(kFontName);
 
   pc::RunShellCommand("CD\\");
   pc::RunShellCommand("DIR MORLEX.FNT /S /B > MORLEX.TMP");
@@ -56,7 +62,7 @@ void DetectDataPath() {
   // finds the name only where it ends the line.
   for (std::size_t i = 0; i < dataPath.size(); ++i) {
     if (dataPath.substr(i, kFontName.size() + 1) == kFontName) {
-      dataPath = dataPath.substr(0, i);
+      dataPath.resize(i);
       break;
     }
   }

@@ -1,5 +1,6 @@
 #include "game/board.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -34,8 +35,7 @@ void NewGame() {
     CopyPage(0, 2);
   }
 
-  for (auto& column : viewGrid)
-    for (auto& cell : column) cell = 9;
+  std::fill(&viewGrid[0][0], &viewGrid[0][0] + 32 * 20, std::int16_t{9});
 
   // An occupied cell is simply drawn again; the column is drawn first.
   int placed = 0;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/delay.h"
 #include "app/globals.h"
 #include "app/random.h"
 #include "gfx/draw.h"
@@ -10,7 +9,7 @@
 #include "input/mouse.h"
 #include "sound/wave.h"
 #include "ui/menu.h"
-#include "ui/pointer.h"
+#include "ui/ok_button.h"
 
 namespace {
 
@@ -27,11 +26,8 @@ struct BlockSlot {
   std::int16_t x = 0, y = 0;  // x 0: the slot is free
 };
 
-void DrawOkButton(bool pressed) {
-  if (pressed)
-    DrawSunkenBox(210, 142, 250, 162, 7);
-  else
-    DrawRaisedBox(210, 142, 250, 162, 7);
+void DrawOkButton() {
+  DrawRaisedBox(210, 142, 250, 162, 7);
   DrawText(224, 149, "OK", 0);
 }
 
@@ -39,19 +35,10 @@ void DrawTitlePage() {
   DrawRaisedBox(0, 0, 319, 199, 0);
   DrawRaisedBox(60, 30, 259, 75, 0);
   DrawRaisedBox(60, 80, 259, 169, 0);
-  DrawOkButton(false);
+  DrawOkButton();
   DrawBigText(71, 38, 5, "MORLEX", 7);
   DrawText(71, 92, "Tandor Fieldsearch", 7);
   DrawText(71, 112, "Mark the mines, clear a path", 7);
-}
-
-void WaitForOk() {
-  for (;;) {
-    WaitMouseChange();
-    if (mouseButtons == 1 &&
-        StrictlyInside(PointerX(), PointerY(), 210, 142, 250, 162))
-      return;
-  }
 }
 
 // Slots 1..70 in a random order; the positions are taken row by row.
@@ -88,12 +75,9 @@ void TitleScreen() {
   DrawTitlePage();
   MouseCursor(1);
 
-  WaitForOk();
-  PlayWave(dataPath + "click.mrx");
-  MouseCursor(0);
-  DrawOkButton(true);
-  Delay(0.5f);
-  DrawOkButton(false);
+  WaitForClickInside(210, 142, 250, 162);
+  PressOkButton(210, 142, 250, 162, 224, 149);
+  DrawOkButton();
   WaitMouseRelease();
 
   ShuffleBlocks(blockSlots);

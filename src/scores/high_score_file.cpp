@@ -108,6 +108,18 @@ bool ReportHighScoreFault() {
   return true;
 }
 
+bool StoreHighScoreRecord(int handle, int recordNo) {
+  pc::LockFile(handle);
+  // Another running copy may have stored a faster time while the name was
+  // typed; that record stays.
+  std::uint8_t stored[kHighScoreRecordBytes] = {};
+  pc::ReadFileAt(handle, RecordOffset(recordNo), stored, sizeof stored);
+  HighScoreRecord current;
+  UnpackHighScoreRecord(stored, current);
+  if (!BeatsRecord(current.seconds)) return true;
+  return WriteHighScoreRecord(handle, recordNo);
+}
+
 void EnsureHighScoreFile() {
   const int handle = OpenHighScoreFile();
   if (handle == 0) {
@@ -142,16 +154,7 @@ void RecordHighScore() {
       EnterName();
       highScoreRecord.mines = mineCount;
       highScoreRecord.seconds = RoundSeconds(gameClock);
-      pc::LockFile(handle);
-      // Another running copy may have stored a faster time while the name
-      // was typed; that record stays.
-      std::uint8_t stored[kHighScoreRecordBytes] = {};
-      pc::ReadFileAt(handle, RecordOffset(recordNo), stored, sizeof stored);
-      HighScoreRecord current;
-      UnpackHighScoreRecord(stored, current);
-      if (BeatsRecord(current.seconds) &&
-          !WriteHighScoreRecord(handle, recordNo))
-        ReportHighScoreFault();
+      if (!StoreHighScoreRecord(handle, recordNo)) ReportHighScoreFault();
     }
     pc::CloseFile(handle);
   }

@@ -18,6 +18,10 @@ int OpenHighScoreFile();
 // Reads record recordNo into highScoreRecord; bytes beyond the end of the
 // file read as 0, so a missing record reads as one without a time.
 void ReadHighScoreRecord(int handle, int recordNo);
+// Writes highScoreRecord as record recordNo under the file's lock, unless
+// the file holds a time by now that gameClock does not beat; false when the
+// write could not be made.
+bool StoreHighScoreRecord(int handle, int recordNo);
 // Copies the first 15 characters of name into the winner field and pads it
 // with blanks.
 void AssignWinner(std::string_view name);

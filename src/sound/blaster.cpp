@@ -23,12 +23,6 @@ std::uint16_t DspPort(std::uint16_t offset) {
   return static_cast<std::uint16_t>(blasterBase + offset);
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 int ReadHexDigits(std::string_view text) {
   int value = 0;
   for (char c : text) {
@@ -61,7 +55,7 @@ int ReadDecimal(std::string_view text) {
 }  // namespace
 
 int ReadBlasterSettings() {
-  const std::string blaster = UpperCase(pc::GetEnvironment("BLASTER"));
+  const std::string blaster = ConvertToUpperCase(pc::GetEnvironment("BLASTER"));
   if (blaster.empty()) return 0;
   const std::size_t a = blaster.find('A');
   const std::size_t portField = a == std::string::npos ? 0 : a + 1;
@@ -115,6 +109,12 @@ void ShortDelay(float seconds) {
 float CountSecondsSince(float start) {
   const float elapsed = pc::TimeOfDay() - start;
   return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
+std::string ConvertToUpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 void EndWithSoundError(std::string_view message) {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "sound/blaster.h"
 #include "sound/wave.h"
 
 namespace {
@@ -30,9 +31,7 @@ std::string ReadId(HeaderFile& file) {
   char id[4] = {};
   if (file.handle != 0) pc::ReadFileAt(file.handle, file.position, id, 4);
   file.position += 4;
-  for (char& c : id)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return std::string(id, 4);
+  return ConvertToUpperCase(std::string(id, 4));
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/delay.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
 #include "sound/wave.h"
+#include "ui/ok_button.h"
 #include "ui/pointer.h"
 
 namespace {
@@ -36,8 +36,6 @@ void DrawMineCount() {
 void DrawArrowLabel(const ArrowButton& b) {
   DrawText(b.labelX, kLabelY, std::string(1, b.arrow), 0);
 }
-
-void DrawOkLabel() { DrawText(214, 139, "OK", 0); }
 
 bool OnButton(const ArrowButton& b, float x, float y) {
   return StrictlyInside(x, y, b.left, b.top, b.right, b.bottom);
@@ -73,7 +71,7 @@ void AskMineCount() {
   DrawMineCount();
   DrawArrowLabel(kUp);
   DrawArrowLabel(kDown);
-  DrawOkLabel();
+  DrawText(214, 139, "OK", 0);
   MouseCursor(1);
 
   for (;;) {
@@ -86,11 +84,7 @@ void AskMineCount() {
     } else if (OnButton(kDown, x, y)) {
       StepMineCount(kDown);
     } else if (StrictlyInside(x, y, 200, 132, 240, 152)) {
-      PlayWave(dataPath + "click.mrx");
-      MouseCursor(0);
-      DrawSunkenBox(200, 132, 240, 152, 7);
-      DrawOkLabel();
-      Delay(0.5f);
+      PressOkButton(200, 132, 240, 152, 214, 139);
       return;
     } else {
       WaitMouseRelease();

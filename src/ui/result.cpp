@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "app/delay.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
-#include "sound/wave.h"
-#include "ui/pointer.h"
+#include "ui/ok_button.h"
 
 namespace {
 constexpr float kSecondsPerDay = 86400;
@@ -35,16 +33,6 @@ void ShowResult(std::string_view title, std::string_view message) {
   DrawText(90, 105, message, 9);
   MouseCursor(1);
 
-  for (;;) {
-    WaitMouseChange();
-    if (mouseButtons == 1 &&
-        StrictlyInside(PointerX(), PointerY(), 180, 90, 230, 110))
-      break;
-  }
-
-  PlayWave(dataPath + "click.mrx");
-  MouseCursor(0);
-  DrawSunkenBox(180, 90, 230, 110, 7);
-  DrawText(200, 97, "OK", 0);
-  Delay(0.5f);
+  WaitForClickInside(180, 90, 230, 110);
+  PressOkButton(180, 90, 230, 110, 200, 97);
 }

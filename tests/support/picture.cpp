@@ -92,6 +92,13 @@ void PaintRows(Picture& picture, int x, int y,
       std::vector<bool>(static_cast<std::size_t>(kWidth) * kHeight, true));
 }
 
+::testing::AssertionResult PictureMatches(const Picture& actual,
+                                          const Picture& expected) {
+  return Compare(
+      actual, expected,
+      std::vector<bool>(static_cast<std::size_t>(kWidth) * kHeight, true));
+}
+
 ::testing::AssertionResult PixelsAre(
     int page, int x, int y, std::initializer_list<std::string_view> rows) {
   Picture expected = PageCopy(page);

@@ -27,6 +27,9 @@ void PaintRows(Picture& picture, int x, int y,
 
 // The whole page equals `expected`.
 ::testing::AssertionResult PageMatches(int page, const Picture& expected);
+// A picture kept earlier (a snapshot's page) equals `expected`.
+::testing::AssertionResult PictureMatches(const Picture& actual,
+                                          const Picture& expected);
 // The page's pixels from (x, y) on match `rows` ('.' matches any colour).
 ::testing::AssertionResult PixelsAre(
     int page, int x, int y, std::initializer_list<std::string_view> rows);

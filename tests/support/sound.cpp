@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/machine.h"
+
 namespace support {
 namespace {
 
@@ -30,22 +32,27 @@ std::string WaveFile::Bytes() const {
   Put(out, byteRate, 4);
   Put(out, blockAlign, 2);
   Put(out, bitsPerSample, 2);
-  if (formatLength > 16 && formatLength < 0x10000)
-    out += std::string(static_cast<std::size_t>(formatLength - 16), '\x5A');
+  out += std::string(formatExtra, '\x5A');
   if (fact) {
     PutId(out, "fact");
     Put(out, 4, 4);
     Put(out, static_cast<std::int64_t>(samples.size()), 4);
   }
   PutId(out, dataId);
-  Put(out,
-      dataLength < 0 ? static_cast<std::int64_t>(samples.size()) : dataLength,
-      4);
+  Put(out, dataLength.value_or(static_cast<std::int32_t>(samples.size())), 4);
   out.append(samples.begin(), samples.end());
   std::string riffSize;
   Put(riffSize, static_cast<std::int64_t>(out.size()) - 8, 4);
   out.replace(4, 4, riffSize);
   return out;
+}
+
+std::optional<std::int64_t> DosFileLength(const std::string& dosPath) {
+  const int handle = pc::OpenFile(dosPath, pc::FileMode::Input);
+  if (handle == 0) return std::nullopt;
+  const std::int64_t length = pc::FileLength(handle);
+  pc::CloseFile(handle);
+  return length;
 }
 
 std::vector<std::uint8_t> CountingSamples(std::size_t n) {
@@ -55,16 +62,29 @@ std::vector<std::uint8_t> CountingSamples(std::size_t n) {
   return samples;
 }
 
-std::string WritesOf(const std::vector<pc::PortAccess>& trace) {
+namespace {
+
+std::string Describe(const std::vector<pc::PortAccess>& trace, bool reads) {
   std::string text;
   char word[16];
   for (const pc::PortAccess& access : trace) {
-    if (!access.write) continue;
-    std::snprintf(word, sizeof word, "%s%X=%02X", text.empty() ? "" : " ",
-                  access.port, access.value);
+    if (!access.write && !reads) continue;
+    std::snprintf(word, sizeof word, "%s%s%02X=%02X", text.empty() ? "" : " ",
+                  reads ? (access.write ? ">" : "<") : "", access.port,
+                  access.value);
     text += word;
   }
   return text;
+}
+
+}  // namespace
+
+std::string WritesOf(const std::vector<pc::PortAccess>& trace) {
+  return Describe(trace, false);
+}
+
+std::string AccessesOf(const std::vector<pc::PortAccess>& trace) {
+  return Describe(trace, true);
 }
 
 }  // namespace support

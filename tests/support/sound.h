@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,21 @@ namespace support {
 struct WaveFile {
   std::string fileId = "RIFF", formId = "WAVE", formatId = "fmt ";
   std::int32_t formatLength = 16;
+  std::size_t formatExtra = 0;  // bytes written after bits per sample
   std::int16_t formatTag = 1, channels = 1;
   std::int32_t sampleRate = 11025, byteRate = 11025;
   std::int16_t blockAlign = 1, bitsPerSample = 8;
   bool fact = false;  // a "fact" chunk between the format and data chunks
   std::string dataId = "data";
-  std::int32_t dataLength = -1;  // -1: the number of samples
+  std::optional<std::int32_t> dataLength;  // nullopt: the number of samples
   std::vector<std::uint8_t> samples;
 
   std::string Bytes() const;
 };
+
+// What the machine's DOS holds at a path: the file's length, or nullopt
+// when there is no such file.
+std::optional<std::int64_t> DosFileLength(const std::string& dosPath);
 
 // Samples that differ from their neighbours, so that a byte out of place
 // shows.
@@ -33,6 +39,10 @@ std::vector<std::uint8_t> CountingSamples(std::size_t n);
 // The port writes of a trace as "PORT=VALUE" words in hexadecimal, joined
 // by blanks ("22C=D1 20=20").
 std::string WritesOf(const std::vector<pc::PortAccess>& trace);
+
+// Every access of a trace, reads as "<PORT=VALUE" and writes as
+// ">PORT=VALUE".
+std::string AccessesOf(const std::vector<pc::PortAccess>& trace);
 
 // A port that always reads the same value and ignores writes: a status bit
 // that never changes.

@@ -36,19 +36,24 @@ void Dma8237::WriteHalf(std::uint16_t& current, std::uint16_t& base,
   highByteNext_ = !highByteNext_;
 }
 
-std::uint8_t Dma8237::TakeStatus() {
+void Dma8237::LatchTerminalCounts() {
   const std::int64_t now = host::NowMicros();
-  std::uint8_t requests = 0;
   for (int n = 0; n < 4; ++n) {
     Channel& channel = channels_[n];
-    if (channel.terminalCountAtMicros < 0) continue;
-    if (channel.terminalCountAtMicros <= now) {
-      status_ |= static_cast<std::uint8_t>(1 << n);
-      channel.terminalCountAtMicros = -1;
-    } else {
-      requests |= static_cast<std::uint8_t>(0x10 << n);
-    }
+    if (channel.terminalCountAtMicros < 0 ||
+        channel.terminalCountAtMicros > now)
+      continue;
+    status_ |= static_cast<std::uint8_t>(1 << n);
+    channel.terminalCountAtMicros = -1;
   }
+}
+
+std::uint8_t Dma8237::TakeStatus() {
+  LatchTerminalCounts();
+  std::uint8_t requests = 0;
+  for (int n = 0; n < 4; ++n)
+    if (channels_[n].terminalCountAtMicros >= 0)
+      requests |= static_cast<std::uint8_t>(0x10 << n);
   const auto value = static_cast<std::uint8_t>((status_ & 0x0F) | requests);
   // Reading the status register clears its terminal-count bits.
   status_ = 0;
@@ -85,6 +90,9 @@ std::uint8_t Dma8237::ReadRegister(int reg) {
 }
 
 void Dma8237::WriteRegister(int reg, std::uint8_t value) {
+  // A terminal count that has come stays in the status register whatever
+  // the channel is programmed to next.
+  LatchTerminalCounts();
   if (reg < Status) {
     Channel& channel = channels_[reg / 2];
     if (reg % 2)
@@ -131,6 +139,7 @@ void Dma8237::WriteRegister(int reg, std::uint8_t value) {
 std::size_t Dma8237::Pull(int n, std::uint8_t page, std::uint8_t* out,
                           std::size_t wanted, std::int64_t startMicros,
                           std::int64_t bytePeriodMicros) {
+  LatchTerminalCounts();
   Channel& channel = channels_[n];
   if (channel.masked || (channel.mode & kModeSelectMask) == kModeCascade ||
       (channel.mode & kModeTransferMask) != kModeReadFromMemory)
@@ -141,7 +150,7 @@ std::size_t Dma8237::Pull(int n, std::uint8_t page, std::uint8_t* out,
   const std::uint32_t pageBase =
       wordUnits_ ? static_cast<std::uint32_t>(page & 0xFE) << 16
                  : static_cast<std::uint32_t>(page) << 16;
-  const int step = channel.mode & kModeDecrement ? -1 : 1;
+  const int step = (channel.mode & kModeDecrement) ? -1 : 1;
   const std::uint8_t* memory = PhysicalMemory();
   std::size_t moved = 0;
   while (moved < wanted) {

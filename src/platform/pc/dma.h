@@ -51,6 +51,7 @@ class Dma8237 {
     std::int64_t terminalCountAtMicros = -1;  // -1: none on the way
   };
 
+  void LatchTerminalCounts();
   std::uint8_t TakeStatus();
   void WriteHalf(std::uint16_t& current, std::uint16_t& base,
                  std::uint8_t value);

@@ -40,9 +40,10 @@ std::array<Handle, kMaxHandles + 1> handles;
 std::vector<std::shared_ptr<MemoryFile>> memoryFiles;
 
 Handle* Find(int number) {
-  if (number < 1 || number > kMaxHandles || !handles[number].inUse)
+  if (number < 1 || static_cast<std::size_t>(number) >= handles.size())
     return nullptr;
-  return &handles[number];
+  Handle& handle = handles[static_cast<std::size_t>(number)];
+  return handle.inUse ? &handle : nullptr;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -137,7 +138,7 @@ bool AcquireLock(int fd) {
   return true;
 }
 
-bool TakeLock(Handle& handle) {
+bool TakeLock(const Handle& handle) {
   return !handle.locked || handle.fd < 0 || AcquireLock(handle.fd);
 }
 
@@ -158,32 +159,30 @@ void Rebind(const std::shared_ptr<MemoryFile>& file, const std::string& path) {
 
 // Gives a file that an open created its place on the host, in the player's
 // overlay when its directory cannot be written.
-bool Materialise(Handle& handle) {
-  const std::shared_ptr<MemoryFile> file = handle.memory;
+void Materialise(const std::shared_ptr<MemoryFile>& file) {
   std::string path = file->place.Path();
   int fd = -1;
   if (!IsMarkedUnwritable(file->place.directory)) {
     fd = OpenRegular(path, O_RDWR | O_CREAT);
-    if (fd < 0 && !IsPermissionError(errno)) return false;
+    if (fd < 0 && !IsPermissionError(errno)) return;
     if (fd < 0) MarkUnwritable(file->place.directory);
   }
   if (fd < 0) {
     path = OverlayTarget(file->place);
-    if (path.empty()) return false;
+    if (path.empty()) return;
     fd = OpenRegular(path, O_RDWR | O_CREAT);
-    if (fd < 0) return false;
+    if (fd < 0) return;
   }
   close(fd);
   RemoveMemoryFile(file);
   Rebind(file, path);
-  return handle.fd >= 0 && handle.writable;
 }
 
 bool SameFile(int fd, const std::string& path) {
-  struct stat a {
-  }, b{};
-  return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  struct stat opened {};
+  struct stat named {};
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 std::string ReadWhole(int fd) {
@@ -305,12 +304,13 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   if (auto memory = FindMemoryFile(*place)) {
     handle.memory = memory;
   } else {
-    const std::string copy = OverlayCopy(*place);
-    const bool realWritable = RealLocationWritable(*place);
-    const bool useCopy = !copy.empty() && !realWritable;
-    const std::string path = useCopy ? copy : place->Path();
+    const std::string path = VisiblePath(*place);
     if (IsRegularFile(path)) {
-      if (!OpenOnHost(handle, path, useCopy || realWritable)) return 0;
+      // A file in a directory that cannot be written is only read there;
+      // its first write copies it to the overlay.
+      const bool mayWrite =
+          path != place->Path() || DirectoryWritable(place->directory);
+      if (!OpenOnHost(handle, path, mayWrite)) return 0;
     } else {
       // Something that is not a file stands there; a dangling link is
       // created through on the first write.
@@ -348,9 +348,12 @@ bool WriteFileAt(int number, std::int64_t offset, const void* buffer,
   if (handle == nullptr || handle->mode == FileMode::Input || offset < 0)
     return false;
   if (n == 0) return true;
-  if (handle->memory && handle->memory->virtualCreation &&
-      !dos::Materialise(*handle))
-    return false;
+  if (handle->memory && handle->memory->virtualCreation) {
+    // A copy: the handle lets go of the memory file as it moves.
+    const std::shared_ptr<dos::MemoryFile> file = handle->memory;
+    dos::Materialise(file);
+    if (handle->memory) return false;
+  }
   if (handle->memory) {
     if (offset > dos::kMaxMemoryFileBytes ||
         n > static_cast<std::size_t>(dos::kMaxMemoryFileBytes - offset))

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -49,9 +50,9 @@ bool IsMarkedUnwritable(const std::string& directory) {
   const auto& marked = CurrentSettings().unwritableDirectories;
   if (marked.empty()) return false;
   const std::string canonical = Canonical(directory);
-  for (const std::string& entry : marked)
-    if (Canonical(entry) == canonical) return true;
-  return false;
+  return std::any_of(
+      marked.begin(), marked.end(),
+      [&](const std::string& entry) { return Canonical(entry) == canonical; });
 }
 
 std::string OverlayFor(const std::string& directory, bool create) {

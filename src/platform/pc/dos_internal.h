@@ -54,7 +54,7 @@ bool IsBelow(const std::string& path, const std::string& directory);
 
 // Files that exist only in the DOS layer: a directory listing that the
 // shell wrote, or a file an open created that nothing has written yet
-// (`onDisk` false until it materialises on its first write).
+// (`virtualCreation`, until it reaches the disk on its first write).
 struct MemoryFile {
   HostFile place;
   std::string bytes;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_internal.h"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "platform/pc/dos.h"
@@ -186,8 +187,10 @@ std::vector<std::string> FindFilesBelow(const std::string& root,
   std::vector<std::string> found;
   std::set<std::string> seen;
   if (!recursive) {
-    for (const std::string& match : MatchesIn(root, name))
-      found.push_back(JoinHost(root, match));
+    const std::vector<std::string> matches = MatchesIn(root, name);
+    std::transform(
+        matches.begin(), matches.end(), std::back_inserter(found),
+        [&](const std::string& match) { return JoinHost(root, match); });
     return found;
   }
   const std::string canonicalRoot = Canonical(root);

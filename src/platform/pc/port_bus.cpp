@@ -64,13 +64,15 @@ void OutPort(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t StatusWaitPoint(std::uint16_t port, std::uint8_t value,
                              std::int64_t nextChangeMicros) {
-  host::Wait(host::WaitKind::Device,
-             std::max(nextChangeMicros, host::NowMicros()),
-             CountRepeat(Poller::Port));
-  // The next poll counts as a repeat only when this one saw nothing new.
+  // A run is the same port read with the same value. Its first read returns
+  // at once; a repeated one may sleep until the device changes by itself.
   if (port != lastStatusPort || value != lastStatusValue) ResetRepeats();
   lastStatusPort = port;
   lastStatusValue = value;
+  const int repeats = CountRepeat(Poller::Port);
+  const std::int64_t now = host::NowMicros();
+  host::Wait(host::WaitKind::Device,
+             repeats == 0 ? now : std::max(nextChangeMicros, now), repeats);
   return value;
 }
 

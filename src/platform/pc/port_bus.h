@@ -19,9 +19,10 @@ class PortDevice {
 void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device);
 void DetachAllPorts();
 
-// A read of a status port that a program polls is a wait point: the host
-// may sleep until nextChangeMicros, when the device changes by itself
-// (host::kNoDeadline when it will not). Returns `value`.
+// A read of a status port that a program polls is a wait point: from the
+// second read in a row that saw no change, the host may sleep until
+// nextChangeMicros, when the device changes by itself (host::kNoDeadline
+// when it will not). Returns `value`.
 std::uint8_t StatusWaitPoint(std::uint16_t port, std::uint8_t value,
                              std::int64_t nextChangeMicros);
 

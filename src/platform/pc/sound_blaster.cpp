@@ -11,7 +11,6 @@ namespace {
 // A DSP answers its reset within about 100 microseconds.
 constexpr std::int64_t kResetAnswerMicros = 100;
 constexpr std::uint8_t kResetAnswer = 0xAA;
-constexpr std::uint8_t kStatusBit = 0x80;
 constexpr std::uint8_t kStereoBit = 0x02;
 // The level our mixer comes up at and returns to on a mixer reset.
 constexpr std::uint8_t kMixerResetLevel = 0x99;

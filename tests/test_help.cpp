@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/dos.h"
+#include "scores_fixture.h"
+#include "screen_check.h"
+#include "support/machine.h"
+#include "ui/help.h"
+
+namespace {
+
+namespace headless = host::headless;
+using screencheck::Drawn;
+using screencheck::PictureMatches;
+
+constexpr char kHelpFile[] = "games/morlex/MORLEX.DSC";
+
+// The help page as its layout gives it, with `lines` drawn from y 35 on.
+support::Picture ExpectedHelp(const std::vector<std::string>& lines) {
+  return Drawn(support::FilledPicture(scorestest::kUnder), [&] {
+    DrawRaisedBox(0, 0, 319, 199, 0);
+    DrawRaisedBox(260, 160, 300, 180, 7);
+    DrawText(274, 167, "OK", 0);
+    DrawText(19, 19, "HELP / GAME DESCRIPTION:", 1);
+    DrawText(20, 20, "HELP / GAME DESCRIPTION:", 9);
+    for (std::size_t n = 1; n <= lines.size(); ++n)
+      DrawText(20, 25 + 10 * static_cast<float>(n), lines[n - 1], 7);
+  });
+}
+
+std::string ShippedHelpText() {
+  std::ifstream in(std::string(MORLEX_SOURCE_DIR) + "/data/MORLEX.DSC",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Help : public scorestest::ScoresTest {
+ protected:
+  // The page as it waits for OK.
+  support::Picture Show() {
+    const auto end =
+        support::RunScripted("snap help\nclick 280 168\n", ShowHelp);
+    EXPECT_EQ(end, support::RunEnd::Returned);
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    return headless::SnapshotNamed("help").page;
+  }
+};
+
+struct HelpCase {
+  const char* what;
+  std::optional<std::string> file;
+  std::vector<std::string> shown;
+};
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.what; }
+
+class HelpFiles : public Help,
+                  public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpFiles, EachLineOfTheFileIsOneLineOfThePage) {
+  const HelpCase& c = GetParam();
+  if (c.file) drive->Write(kHelpFile, *c.file);
+  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp(c.shown)));
+  if (c.file)
+    EXPECT_EQ(drive->Read(kHelpFile), *c.file);
+  else
+    EXPECT_FALSE(drive->Exists(kHelpFile)) << "looking does not create it";
+}
+
+std::vector<std::string> Numbered(int count) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n)
+    lines.push_back("Line " + std::to_string(n) + " of the help text");
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+std::vector<std::string> WithLongFourteenth() {
+  std::vector<std::string> lines = Numbered(16);
+  lines[13] = std::string(1000, 'W');
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpFiles,
+    ::testing::Values(
+        HelpCase{"one line without an end", "Hello", {"Hello"}},
+        HelpCase{"last line ended: no extra line", "A\r\nB\r\n", {"A", "B"}},
+        HelpCase{"Unix line ends", "A\nB\n", {"A", "B"}},
+        HelpCase{"lone carriage returns", "A\rB", {"A", "B"}},
+        HelpCase{"empty line keeps its place", "A\r\n\r\nC", {"A", "", "C"}},
+        HelpCase{"only a line end", "\r\n", {""}},
+        // Lines 17 on lie at or below the bottom edge.
+        HelpCase{"twenty lines", Joined(Numbered(20), "\r\n"), Numbered(20)},
+        HelpCase{"a long line runs off the edge and over OK",
+                 Joined(WithLongFourteenth(), "\r\n"), WithLongFourteenth()},
+        // The font has no glyphs beyond 127, and code 0 is blank.
+        HelpCase{"bytes 128 to 255 and NUL draw nothing",
+                 std::string("A\x80\xFF"
+                             "B\0C\r\n",
+                             8),
+                 {"A  B C"}},
+        HelpCase{"empty file", "", {}},
+        HelpCase{"missing file", std::nullopt, {}}));
+
+TEST_F(Help, BlankGlyphStandsInForUndrawableBytes) {
+  for (int col = 1; col <= 5; ++col)
+    for (int row = 1; row <= 6; ++row) ASSERT_NE(glyphTable[0x20][col][row], 1);
+}
+
+TEST_F(Help, HelpDirectoryInPlaceOfTheFileShowsThePageWithoutText) {
+  drive->MakeDirectory(kHelpFile);
+  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp({})));
+}
+
+std::vector<std::string> SplitDosLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The shipped text fits the page: 16 lines of at most 50 characters, at
+// most 40 on the lines that reach the OK button's rows, printable ASCII
+// only, every line ended the DOS way.
+TEST_F(Help, ShippedTextFitsThePage) {
+  const std::string text = ShippedHelpText();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  const std::vector<std::string> lines = SplitDosLines(text);
+  EXPECT_LE(lines.size(), 16u);
+  for (std::size_t n = 1; n <= lines.size(); ++n) {
+    const std::string& line = lines[n - 1];
+    EXPECT_LE(line.size(), n >= 13 && n <= 15 ? 40u : 50u) << "line " << n;
+    for (const char c : line)
+      EXPECT_TRUE(c >= 32 && c < 127) << "line " << n << ": " << int{c};
+  }
+  drive->Write(kHelpFile, text);
+  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp(lines)));
+}
+
+}  // namespace

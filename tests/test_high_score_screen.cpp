@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
+#include "platform/pc/dos.h"
+#include "scores_fixture.h"
+#include "screen_check.h"
+#include "support/machine.h"
+#include "ui/help.h"
+#include "ui/high_scores.h"
+
+namespace {
+
+namespace headless = host::headless;
+using scorestest::EmptyFile;
+using scorestest::Record;
+using scorestest::WithRecord;
+using screencheck::Drawn;
+using screencheck::PictureMatches;
+using screencheck::ShowsText;
+
+constexpr char kSnapAndOk[] = "snap list\nclick 280 168\n";
+
+struct Line {
+  std::string mines, winner, time;
+};
+
+// The screen as its layout gives it, with `lines` listed.
+support::Picture ExpectedScreen(const std::vector<Line>& lines) {
+  return Drawn(support::FilledPicture(scorestest::kUnder), [&] {
+    DrawRaisedBox(0, 0, 319, 199, 0);
+    DrawText(19, 19, "MORLEX HIGH SCORES:", 1);
+    DrawText(20, 20, "MORLEX HIGH SCORES:", 9);
+    DrawRaisedBox(260, 160, 300, 180, 7);
+    DrawText(274, 167, "OK", 0);
+    DrawText(20, 40, "Mines:", 15);
+    DrawText(80, 40, "Winner:", 15);
+    DrawText(200, 40, "Time:", 15);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const float y = 55 + 10 * static_cast<float>(i);
+      DrawText(20, y, lines[i].mines, 15);
+      DrawText(80, y, lines[i].winner, 7);
+      DrawText(200, y, lines[i].time, 7);
+    }
+    if (lines.empty()) DrawText(20, 55, "[There is no list yet]", 7);
+  });
+}
+
+std::string Padded(const std::string& name) {
+  return name + std::string(15 - name.size(), ' ');
+}
+
+class HighScoreScreen : public scorestest::ScoresTest {
+ protected:
+  // The screen as it waits for OK.
+  support::Picture Show() {
+    const auto end = support::RunScripted(kSnapAndOk, ShowHighScores);
+    EXPECT_EQ(end, support::RunEnd::Returned);
+    EXPECT_EQ(pc::OpenFileCount(), 0);
+    return headless::SnapshotNamed("list").page;
+  }
+};
+
+TEST_F(HighScoreScreen, WithoutAFileItCreatesOneAndHasNoList) {
+  EXPECT_TRUE(PictureMatches(Show(), ExpectedScreen({})));
+  EXPECT_EQ(ScoreBytes(), EmptyFile());
+}
+
+TEST_F(HighScoreScreen, ListsFromTheHighestMineCountDown) {
+  std::string file = WithRecord(EmptyFile(), 1, Record(5, "ZOE", 754));
+  file = WithRecord(file, 16, Record(80, "Nameless Person", 65));
+  WriteScores(file);
+  EXPECT_TRUE(
+      PictureMatches(Show(), ExpectedScreen({{"80", "Nameless Person", "01:05"},
+                                             {"5", Padded("ZOE"), "12:34"}})));
+  EXPECT_EQ(ScoreBytes(), file) << "the screen only reads";
+}
+
+TEST_F(HighScoreScreen, ListsTwelveRecordsAtMost) {
+  std::string file = EmptyFile();
+  std::vector<Line> listed;
+  for (int n = 14; n >= 1; --n) {
+    const std::string name = "P" + std::to_string(n);
+    file = WithRecord(file, n, Record(5 * n, name, n));
+    if (n > 2)
+      listed.push_back(
+          {std::to_string(5 * n), Padded(name),
+           "00:" + std::string(n < 10 ? "0" : "") + std::to_string(n)});
+  }
+  WriteScores(file);
+  EXPECT_TRUE(PictureMatches(Show(), ExpectedScreen(listed)));
+}
+
+struct TimeCase {
+  std::int64_t seconds;
+  const char* shown;
+};
+void PrintTo(const TimeCase& c, std::ostream* out) { *out << c.seconds; }
+
+class HighScoreTimes : public HighScoreScreen,
+                       public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(HighScoreTimes, TimeIsMinutesColonSeconds) {
+  const TimeCase& c = GetParam();
+  WriteScores(WithRecord(EmptyFile(), 60, Record(300, "T", c.seconds)));
+  EXPECT_TRUE(ShowsText(Show(), 200, 55, c.shown, 7, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HighScoreTimes,
+    ::testing::Values(TimeCase{1, "00:01"}, TimeCase{5, "00:05"},
+                      TimeCase{59, "00:59"}, TimeCase{60, "01:00"},
+                      TimeCase{65, "01:05"}, TimeCase{754, "12:34"},
+                      TimeCase{3599, "59:59"}, TimeCase{6000, "100:00"},
+                      TimeCase{86400, "1440:00"},
+                      // Damaged records are listed as they stand.
+                      TimeCase{-5, "-1:55"},
+                      TimeCase{2147483647, "35791394:07"},
+                      TimeCase{-2147483647 - 1, "-35791395:52"}));
+
+TEST_F(HighScoreScreen, DamagedRecordsAreListedAsTheyStand) {
+  std::string file =
+      WithRecord(EmptyFile(), 16, Record(99, "lower\x01\xC8", 30));
+  file = WithRecord(file, 2, std::string(21, '\xFF'));
+  WriteScores(file);
+  EXPECT_TRUE(PictureMatches(
+      Show(), ExpectedScreen({{"99", Padded("lower\x01\xC8"), "00:30"},
+                              {"-1", std::string(15, '\xFF'), "-1:59"}})));
+  EXPECT_EQ(ScoreBytes(), file);
+}
+
+TEST_F(HighScoreScreen, ShortFileListsWhatItHoldsAndStaysShort) {
+  const std::string file =
+      WithRecord(EmptyFile(), 2, Record(10, "TWO", 20)).substr(0, 50);
+  WriteScores(file);
+  EXPECT_TRUE(
+      PictureMatches(Show(), ExpectedScreen({{"10", Padded("TWO"), "00:20"}})));
+  EXPECT_EQ(ScoreBytes(), file);
+}
+
+TEST_F(HighScoreScreen, RandomFileIsListedAndLeftAlone) {
+  const std::string file = scorestest::RandomBytes(1260, 7);
+  WriteScores(file);
+  Show();
+  EXPECT_EQ(ScoreBytes(), file);
+}
+
+TEST_F(HighScoreScreen, DirectoryInPlaceOfTheFileShowsNoListAndTheFault) {
+  drive->MakeDirectory(scorestest::kScoreFile);
+  const support::Picture shown = Show();
+  EXPECT_TRUE(PictureMatches(shown, Drawn(ExpectedScreen({}), [] {
+                               FillBox(40, 189, 279, 197, 0);
+                               DrawText(46, 190,
+                                        "The high-score file cannot be "
+                                        "written!",
+                                        12);
+                             })));
+}
+
+// The OK button of the two full-screen pages.
+struct PageCase {
+  const char* name;
+  std::function<void()> show;
+};
+void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
+
+class FullPageOk : public scorestest::ScoresTest,
+                   public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FullPageOk, OnlyALeftButtonOnOkCountsAndItReturnsOnRelease) {
+  // Each event comes after a step that changes nothing, so that the mouse
+  // wait reports it.
+  std::string script;
+  for (const char* event :
+       {"move 100 96", "press left", "release",    // left click off OK
+        "move 280 168", "press right", "release",  // right click on OK
+        "move 260 168", "press left", "release",   // on OK's outline
+        "move 100 96", "press left",
+        "move 280 168"})  // dragged onto OK with the button held
+    script += std::string("wait 0\n") + event + "\n";
+  script += "snap pressed\nwait 2\nrelease\n";
+  const std::int64_t start = host::NowMicros();
+  const auto end = support::RunScripted(script, GetParam().show);
+  EXPECT_EQ(end, support::RunEnd::Returned);
+  EXPECT_TRUE(headless::ScriptFinished()) << "returns only on the release";
+  EXPECT_GE(host::NowMicros() - start, 2'500'000);
+
+  const support::Picture pressed = headless::SnapshotNamed("pressed").page;
+  const support::Picture expected = Drawn(pressed, [] {
+    DrawSunkenBox(260, 160, 300, 180, 7);
+    DrawText(274, 167, "OK", 0);
+  });
+  EXPECT_TRUE(PictureMatches(pressed, expected));
+  EXPECT_TRUE(PictureMatches(support::PageCopy(0), expected))
+      << "the button stays pressed";
+}
+
+TEST_P(FullPageOk, PressShowsHalfASecondAtLeast) {
+  const auto end = support::RunScripted(
+      "move 280 168\nsnap down\npress left\nrelease\n", GetParam().show);
+  EXPECT_EQ(end, support::RunEnd::Returned);
+  const double seconds =
+      static_cast<double>(host::NowMicros() -
+                          headless::SnapshotNamed("down").atMicros) /
+      1e6;
+  EXPECT_NEAR(seconds, 0.5, 0.02);
+}
+
+class FullPageSound : public scorestest::SoundScoresTest,
+                      public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FullPageSound, OkClicks) {
+  // A left click off OK first: it plays nothing.
+  const std::string script =
+      "wait 0\nmove 100 96\nwait 0\npress left\nwait 0\nrelease\n"
+      "wait 0\nmove 280 168\nwait 0\npress left\nwait 0\nrelease\n";
+  EXPECT_EQ(support::RunScripted(script, GetParam().show),
+            support::RunEnd::Returned);
+  EXPECT_TRUE(HeardEffects({"click.mrx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageSound,
+                         ::testing::Values(PageCase{"help", ShowHelp},
+                                           PageCase{"scores", ShowHighScores}));
+
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageOk,
+                         ::testing::Values(PageCase{"help", ShowHelp},
+                                           PageCase{"scores", ShowHighScores}));
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The program as a player meets it, from the sound question to QUIT: the
+// title, the dissolve, a lost game, a won game, and the menu between them.
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "game_support.h"
+
+namespace {
+
+using game::Drawn;
+using game::Minefield;
+using game::Script;
+using game::View;
+using support::PictureMatches;
+using support::RunEnd;
+
+Script& ClickCell(Script& script, int c, int r) {
+  auto [x, y] = game::CellPoint(c, r);
+  return script.Click(x, y);
+}
+
+// Runs the program on a fresh machine as far as `script` goes; the mines
+// of the game then on the board are what the seed from the clock gave.
+RunEnd RunProgram(const Script& script) {
+  game::FreshStart();
+  return game::Run(script, RunMorlex);
+}
+
+TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
+  Script script;
+  script.Key("2").Snap("title").Click(232, 152).Snap("menu");
+  script.Click(100, 64).Click(220, 144).Snap("first-board");
+  ASSERT_EQ(RunProgram(script), RunEnd::ScriptEnded);
+  const Minefield first = Minefield::FromGrid();
+  EXPECT_EQ(soundOn, 0);
+
+  const auto [mc, mr] = first.FirstMine();
+  ClickCell(script, mc, mr).Snap("lost").Click(200, 96).Snap("menu-again");
+  // The next game with the fewest mines.
+  script.Click(100, 64);
+  for (int i = 0; i < 15; ++i) script.Click(160, 120);
+  script.Click(220, 144).Snap("second-board");
+  ASSERT_EQ(RunProgram(script), RunEnd::ScriptEnded);
+  ASSERT_EQ(mineCount, 5);
+  const Minefield second = Minefield::FromGrid();
+
+  View won = game::CoveredView();
+  for (auto [c, r] : second.ClicksToWin(won)) ClickCell(script, c, r);
+  // The first win fills the empty record: the name keyboard asks, and its
+  // OK takes the empty name. The menu's panel covers the keyboard whole.
+  script.Snap("won").Click(200, 96).Click(216, 144).Snap("menu-after-win");
+  script.Click(160, 128);
+  ASSERT_EQ(RunProgram(script), RunEnd::ProgramEnded);
+
+  EXPECT_TRUE(PictureMatches(game::Snapped("title"),
+                             Drawn(game::DrawExpectedTitlePage)));
+  EXPECT_TRUE(PictureMatches(game::Snapped("menu"), Drawn([] {
+                               DrawRaisedBox(0, 0, 319, 199, 0);
+                               game::DrawExpectedMenu(false, false);
+                             })));
+  const auto covered =
+      Drawn([] { game::DrawExpectedBoard(game::CoveredView()); });
+  EXPECT_TRUE(PictureMatches(game::Snapped("first-board"), covered));
+  EXPECT_TRUE(PictureMatches(game::Snapped("second-board"), covered));
+
+  View lostView = game::CoveredView();
+  lostView[mr - 1][mc - 1] = 'X';
+  const auto lost = Drawn([&lostView] {
+    game::DrawExpectedBoard(lostView);
+    game::DrawExpectedResult("Game Over!", "You lost.");
+  });
+  EXPECT_TRUE(PictureMatches(game::Snapped("lost"), lost));
+  EXPECT_TRUE(PictureMatches(game::Snapped("menu-again"), Drawn(lost, [] {
+                               DrawSunkenBox(180, 90, 230, 110, 7);
+                               DrawText(200, 97, "OK", 0);
+                               game::DrawExpectedMenu(false, false);
+                             })));
+
+  const auto wonPicture = Drawn([&won] {
+    game::DrawExpectedBoard(won);
+    game::DrawExpectedResult("Congrats!", "You Won.");
+  });
+  EXPECT_TRUE(PictureMatches(game::Snapped("won"), wonPicture));
+  EXPECT_TRUE(
+      PictureMatches(game::Snapped("menu-after-win"), Drawn(wonPicture, [] {
+                       DrawSunkenBox(180, 90, 230, 110, 7);
+                       DrawText(200, 97, "OK", 0);
+                       game::DrawExpectedMenu(false, false);
+                     })));
+  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn(wonPicture, [] {
+                               DrawSunkenBox(180, 90, 230, 110, 7);
+                               DrawText(200, 97, "OK", 0);
+                               game::DrawExpectedMenu(false, false);
+                               game::DrawExpectedHover(3);
+                               DrawSunkenBox(133, 105, 186, 158, 7);
+                               DrawText(143, 128, "QUIT", 0);
+                             })));
+}
+
+}  // namespace
