@@ -21,8 +21,9 @@ std::uint64_t Continue(std::uint64_t hash, const void* bytes, std::size_t n) {
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   return upper;
 }
 
@@ -31,10 +32,8 @@ std::string_view BaseName(std::string_view dosPath) {
   return cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
 }
 
-struct KeptFile {
-  std::string dosPath;
-};
-std::map<std::string, KeptFile> keptFiles;  // by upper-case name
+// The DOS path of each kept file the game opened, by upper-case name.
+std::map<std::string, std::string> keptFiles;
 KeptFileObserver observer = nullptr;
 bool readingKeptFile = false;
 
@@ -77,7 +76,7 @@ void NoteFileOpened(std::string_view dosPath, int handle) {
   if (readingKeptFile || !IsKeptFile(dosPath)) return;
   const std::string name(BaseName(dosPath));
   const bool first = keptFiles.count(Upper(name)) == 0;
-  keptFiles[Upper(name)].dosPath = std::string(dosPath);
+  keptFiles[Upper(name)] = std::string(dosPath);
   if (first && observer) observer(name, ReadWhole(handle));
 }
 
@@ -87,7 +86,7 @@ bool ReadKeptFile(std::string_view name, std::vector<std::uint8_t>& bytes) {
   const auto found = keptFiles.find(Upper(name));
   if (found == keptFiles.end()) return false;
   readingKeptFile = true;
-  const int handle = OpenFile(found->second.dosPath, FileMode::Input);
+  const int handle = OpenFile(found->second, FileMode::Input);
   readingKeptFile = false;
   bytes = handle == 0 ? std::vector<std::uint8_t>() : ReadWhole(handle);
   if (handle != 0) CloseFile(handle);

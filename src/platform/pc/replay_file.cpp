@@ -1,7 +1,9 @@
 #include "platform/pc/replay_file.h"
 
 #include <stdlib.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,10 +23,26 @@ constexpr std::uintmax_t kLargestDataFileBytes = 16u << 20;
 bool HasFont(const fs::path& directory) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(directory, error)) {
-    std::string name = entry.path().filename().string();
-    for (char& c : name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (name == "MORLEX.FNT" && entry.is_regular_file(error)) return true;
+    const std::string name = entry.path().filename().string();
+    if (strcasecmp(name.c_str(), "MORLEX.FNT") == 0 &&
+        entry.is_regular_file(error))
+      return true;
+  }
+  return false;
+}
+
+// The first line that is not blank or a comment names the format.
+bool StartsAsRecording(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string::npos && line[first] != '#')
+      return line.compare(first, script::kRecordingMagic.size(),
+                          script::kRecordingMagic) == 0;
+    start = end + 1;
   }
   return false;
 }
@@ -50,20 +68,19 @@ bool ReadRecording(const std::string& path, script::Script& recording,
     error = path + ": cannot be read";
     return false;
   }
+  if (!StartsAsRecording(text)) {
+    error = path + ": not a MORLEX recording (it does not start with '" +
+            std::string(script::kRecordingMagic) + "')";
+    return false;
+  }
+  if (text.back() != '\n') {
+    error = path + ": truncated (its last line is cut off)";
+    return false;
+  }
   try {
     recording = script::Parse(text);
   } catch (const script::ScriptError& bad) {
     error = path + ": " + bad.what() + "; the recording is damaged";
-    return false;
-  }
-  if (recording.recordingFormat == 0) {
-    error = path + ": not a MORLEX recording (it does not start with '" +
-            std::string(script::kRecordingMagic) + " " +
-            std::to_string(script::kRecordingFormat) + "')";
-    return false;
-  }
-  if (!recording.endsWithNewLine) {
-    error = path + ": truncated (its last line is cut off)";
     return false;
   }
   return true;
@@ -109,9 +126,10 @@ bool Sandbox::Make(const std::string& dataDirectory,
 }
 
 std::string FindDataDirectory(const std::vector<std::string>& candidates) {
-  for (const std::string& candidate : candidates)
-    if (HasFont(candidate)) return candidate;
-  return "";
+  const auto found = std::find_if(
+      candidates.begin(), candidates.end(),
+      [](const std::string& candidate) { return HasFont(candidate); });
+  return found == candidates.end() ? "" : *found;
 }
 
 }  // namespace pc::replay

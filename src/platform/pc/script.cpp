@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 namespace pc::script {
@@ -101,8 +102,8 @@ bool IsSnapName(std::string_view name) {
 
 class LineParser {
  public:
-  LineParser(std::string_view text, int line) : line_(line) {
-    text_ = std::string(text.substr(0, text.find('#')));
+  LineParser(std::string_view text, int line)
+      : line_(line), text_(text.substr(0, text.find('#'))) {
     std::istringstream in(text_);
     for (std::string word; in >> word;) words_.push_back(word);
   }
@@ -162,8 +163,10 @@ class LineParser {
   }
 
   std::string KeyNamed(const std::string& name) const {
-    for (const NamedKey& named : kNamedKeys)
-      if (named.name == name) return std::string(named.key);
+    const auto* named =
+        std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys),
+                     [&](const NamedKey& k) { return k.name == name; });
+    if (named != std::end(kNamedKeys)) return std::string(named->key);
     std::string bytes;
     if (name.size() == 1) return name;
     if ((name.size() == 4 || name.size() == 6) &&
@@ -224,10 +227,10 @@ class LineParser {
     std::string bytes;
     if (token.size() != 16 || !DecodeHex(token, bytes))
       Fail("'" + token + "' is not a fingerprint of 16 hex digits");
-    std::uint64_t value = 0;
-    for (const char c : bytes)
-      value = value << 8 | static_cast<unsigned char>(c);
-    return value;
+    return std::accumulate(bytes.begin(), bytes.end(), std::uint64_t{0},
+                           [](std::uint64_t value, char c) {
+                             return value << 8 | static_cast<unsigned char>(c);
+                           });
   }
 
  private:
@@ -239,7 +242,6 @@ class LineParser {
 class ScriptParser {
  public:
   Script Run(std::string_view text) {
-    script_.endsWithNewLine = text.empty() || text.back() == '\n';
     std::size_t start = 0;
     int line = 0;
     while (start < text.size()) {
@@ -385,8 +387,10 @@ class ScriptParser {
 };
 
 std::string FormatKey(const std::string& key) {
-  for (const NamedKey& named : kNamedKeys)
-    if (named.key == key) return std::string(named.name);
+  const auto* named =
+      std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys),
+                   [&](const NamedKey& k) { return k.key == key; });
+  if (named != std::end(kNamedKeys)) return std::string(named->name);
   const auto first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
   if (key.size() == 1 && first > 0x20 && first < 0x7F && first != '#')
     return key;
@@ -425,9 +429,11 @@ std::string FormatAction(const Action& action) {
       return "move " + FormatPosition(m);
     }
     std::string operator()(const Buttons& b) const {
-      for (const ButtonName& named : kButtonNames)
-        if (named.buttons == b.buttons)
-          return "press " + std::string(named.name);
+      const auto* named = std::find_if(
+          std::begin(kButtonNames), std::end(kButtonNames),
+          [&](const ButtonName& n) { return n.buttons == b.buttons; });
+      if (named != std::end(kButtonNames))
+        return "press " + std::string(named->name);
       return b.buttons == 0 ? "release"
                             : "buttons " + std::to_string(b.buttons);
     }

@@ -104,7 +104,6 @@ struct Script {
   std::string gameVersion;
   std::vector<FileImage> files;
   std::vector<Step> steps;
-  bool endsWithNewLine = true;
 };
 
 constexpr int kRecordingFormat = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "platform/machine.h"
@@ -24,10 +25,11 @@ using script::Timing;
 enum class Mode { Live, Replay };
 
 struct Live {
-  LiveSettings settings;
+  std::string gameVersion;
   std::deque<script::Action> pending;
   Recorder recorder;
   bool begun = false;
+  std::optional<script::Move> lastMove;
 };
 
 struct Replay {
@@ -45,8 +47,8 @@ Outside* outside = nullptr;
 std::int64_t realStartMicros = 0;
 std::int64_t machineMicros = 0;
 double startTimeOfDay = 0;
-std::optional<Live> live;
-std::optional<Replay> replay;
+std::unique_ptr<Live> live;
+std::unique_ptr<Replay> replay;
 
 std::int64_t RealNow() { return outside->RealMicros() - realStartMicros; }
 
@@ -61,7 +63,7 @@ void BeginLive() {
   live->begun = true;
   if (!live->recorder.Active()) return;
   ObserveKeptFiles(RecordKeptFile);
-  live->recorder.Begin(live->settings.gameVersion, startTimeOfDay,
+  live->recorder.Begin(live->gameVersion, startTimeOfDay,
                        GetEnvironment("BLASTER"));
 }
 
@@ -190,8 +192,8 @@ bool StartLive(Outside& liveOutside, const LiveSettings& settings,
   // Whole microseconds, as the recording keeps it, so that the replay
   // seeds the random generator alike.
   startTimeOfDay = std::llround(settings.startTimeOfDay * 1e6) / 1e6;
-  live.emplace();
-  live->settings = settings;
+  live = std::make_unique<Live>();
+  live->gameVersion = settings.gameVersion;
   return settings.recordingPath.empty() ||
          live->recorder.Open(settings.recordingPath, error);
 }
@@ -202,7 +204,7 @@ void StartReplay(Outside* replayOutside, const ReplaySettings& settings,
   outside = replayOutside;
   realStartMicros = outside ? outside->RealMicros() : 0;
   machineMicros = 0;
-  replay.emplace();
+  replay = std::make_unique<Replay>();
   replay->name = settings.recordingName;
   replay->gameVersion = settings.gameVersion;
   replay->recording = std::move(recording);
@@ -237,21 +239,29 @@ void Wait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
 }
 
 void QueueKey(const std::string& key) {
-  if (live && !key.empty()) live->pending.push_back(script::Key{key});
+  if (mode == Mode::Live && live && !key.empty())
+    live->pending.push_back(script::Key{key});
 }
 
 void QueueMouseMove(int driverX, int driverY) {
-  if (live) live->pending.push_back(script::Move{driverX, driverY});
+  if (mode != Mode::Live || !live) return;
+  // The window reports moves finer than the driver's units.
+  if (live->lastMove && live->lastMove->driverX == driverX &&
+      live->lastMove->driverY == driverY)
+    return;
+  live->lastMove = script::Move{driverX, driverY};
+  live->pending.push_back(*live->lastMove);
 }
 
 void QueueMouseButtons(int buttons) {
-  if (live) live->pending.push_back(script::Buttons{buttons});
+  if (mode == Mode::Live && live)
+    live->pending.push_back(script::Buttons{buttons});
 }
 
 void QueueClose() {
-  if (live)
+  if (mode == Mode::Live && live)
     live->pending.push_back(script::Close{});
-  else if (replay)
+  else if (mode == Mode::Replay && replay)
     replay->closedByViewer = true;
 }
 

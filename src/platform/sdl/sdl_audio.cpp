@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "platform/pc/audio_stream.h"
+#include "platform/pc/session.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host {
@@ -78,6 +79,8 @@ bool OpenDevice() {
 
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
+  // A headless replay has no sound to play.
+  if (pc::session::Headless()) return;
   if (deviceFailed || (device == 0 && !OpenDevice())) return;
   SDL_LockAudioDevice(device);
   stream->Append(samples, frames, rateHz, channels);
