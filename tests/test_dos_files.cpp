@@ -33,12 +33,13 @@ class DosFiles : public ::testing::Test {
   support::DosSandbox drive;
 };
 
-TEST_F(DosFiles, OpeningAMissingFileCreatesItOnlyWhenSomethingIsWritten) {
+TEST_F(DosFiles, OpeningAMissingFileCreatesItEmpty) {
   for (const FileMode mode : {FileMode::Random, FileMode::Binary}) {
     const int created = pc::OpenFile("C:\\NEW.DAT", mode);
     ASSERT_NE(created, 0);
     EXPECT_EQ(pc::FileLength(created), 0);
-    EXPECT_FALSE(drive.Exists("NEW.DAT")) << "an open alone writes nothing";
+    EXPECT_TRUE(drive.Exists("NEW.DAT")) << "the open itself creates it";
+    EXPECT_EQ(drive.Read("NEW.DAT"), "");
 
     const int again = pc::OpenFile("new.dat", FileMode::Input);
     ASSERT_NE(again, 0) << "later opens see the created file";
@@ -291,6 +292,23 @@ TEST_F(DosFiles, ReplacingACreatedFileMovesItsOpenHandlesOntoTheDisk) {
   EXPECT_TRUE(pc::WriteFileAt(handle, 0, "W", 1));
   pc::CloseFile(handle);
   EXPECT_EQ(drive.Read("NEW.HSC"), "Whole");
+}
+
+TEST_F(DosFiles, HandlesOpenOnAReplacedFileSeeTheNewBytes) {
+  drive.Write("MORLEX.HSC", "old bytes");
+  const int random = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  const int reader = pc::OpenFile("morlex.hsc", FileMode::Input);
+  ASSERT_TRUE(pc::LockFile(random));
+  ASSERT_TRUE(pc::ReplaceFile("MORLEX.HSC", "new", 3));
+  EXPECT_EQ(ReadAll(random), "new");
+  EXPECT_EQ(ReadAll(reader), "new");
+  EXPECT_TRUE(pc::WriteFileAt(random, 3, "er", 2));
+  EXPECT_EQ(drive.Read("MORLEX.HSC"), "newer");
+  const int second = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  EXPECT_FALSE(pc::LockFile(second)) << "the lock moves with its handle";
+  pc::CloseFile(random);
+  pc::CloseFile(reader);
+  pc::CloseFile(second);
 }
 
 TEST_F(DosFiles, ALockExcludesASecondOpenOfTheFile) {

@@ -188,32 +188,6 @@ TEST(FitPicture, CentresTheLargestRectangleOfThePictureShape) {
   }
 }
 
-TEST(ChooseUpscale, ReachesTheShownSizeByWholeStepsWithinTheTextureLimit) {
-  struct Case {
-    int frameWidth, frameHeight;
-    pc::Rect shown;
-    int maxTexture;
-    int horizontal, vertical;
-  };
-  const Case cases[] = {
-      {320, 200, {0, 0, 1280, 960}, 8192, 4, 5},
-      {720, 400, {0, 0, 1280, 960}, 8192, 2, 3},
-      {640, 400, {240, 0, 1440, 1080}, 8192, 3, 3},
-      {320, 200, {0, 0, 320, 240}, 8192, 1, 2},
-      {320, 200, {0, 0, 200, 150}, 8192, 1, 1},
-      {320, 200, {0, 0, 8000, 6000}, 2048, 6, 10},
-      {320, 200, {0, 0, 0, 0}, 8192, 1, 1},
-  };
-  for (const Case& c : cases) {
-    const pc::Upscale upscale =
-        pc::ChooseUpscale(c.frameWidth, c.frameHeight, c.shown, c.maxTexture);
-    EXPECT_EQ(upscale.horizontal, c.horizontal)
-        << c.frameWidth << " into " << c.shown.width;
-    EXPECT_EQ(upscale.vertical, c.vertical)
-        << c.frameHeight << " into " << c.shown.height;
-  }
-}
-
 TEST(LargestWholeScale, FitsWholeMultiplesOfThePictureIntoTheDesktop) {
   struct Case {
     int width, height;

@@ -1,12 +1,9 @@
 #include "ui/full_page.h"
 
-#include "app/delay.h"
-#include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
-#include "sound/wave.h"
-#include "ui/pointer.h"
+#include "ui/ok_button.h"
 
 // The dark copy shows one pixel up and to the left of the bright one.
 void DrawPageTitle(std::string_view title) {
@@ -22,16 +19,7 @@ void DrawPageOkButton() {
 // The button stays pressed: the menu puts its saved picture back over it.
 void WaitPageOk() {
   MouseCursor(1);
-  for (;;) {
-    WaitMouseChange();
-    if (mouseButtons == 1 &&
-        StrictlyInside(PointerX(), PointerY(), 260, 160, 300, 180))
-      break;
-  }
-  PlayWave(dataPath + "click.mrx");
-  MouseCursor(0);
-  DrawSunkenBox(260, 160, 300, 180, 7);
-  DrawText(274, 167, "OK", 0);
-  Delay(0.5f);
+  WaitForClickInside(260, 160, 300, 180);
+  PressOkButton(260, 160, 300, 180, 274, 167);
   WaitMouseRelease();
 }

@@ -3,6 +3,7 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace pc {
 namespace {
@@ -82,10 +83,13 @@ void AudioStream::DropBacklog() {
 }
 
 std::int64_t AudioStream::QueuedMicros() const {
-  std::int64_t micros = 0;
-  for (const Block& block : blocks_)
-    micros += static_cast<std::int64_t>(block.stereo.size() / 2 - block.next) *
-              1000000 / block.rateHz;
+  std::int64_t micros = std::accumulate(
+      blocks_.begin(), blocks_.end(), std::int64_t{0},
+      [](std::int64_t sum, const Block& block) {
+        return sum +
+               static_cast<std::int64_t>(block.stereo.size() / 2 - block.next) *
+                   1000000 / block.rateHz;
+      });
   if (chunkIsSound_ && chunkRateHz_ > 0)
     micros += static_cast<std::int64_t>(chunkFrames_ - chunkNext_) * 1000000 /
               chunkRateHz_;

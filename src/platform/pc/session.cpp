@@ -30,6 +30,7 @@ struct Live {
   Recorder recorder;
   bool begun = false;
   std::optional<script::Move> lastMove;
+  bool buttonsUnpolled = false;  // changed at a busy wait since the last poll
 };
 
 struct Replay {
@@ -73,10 +74,15 @@ void Deliver(const script::Action& event, Timing timing, std::int64_t micros) {
 }
 
 // Events that came while the game was busy reach the devices at this wait
-// point, as a DOS machine would have taken them meanwhile.
+// point, as a DOS machine would have taken them meanwhile; but a second
+// change of the buttons waits for the game to poll the first, so that a
+// quick click during a pause still counts.
 void DeliverAllPending() {
   while (!live->pending.empty()) {
     const script::Action event = live->pending.front();
+    const bool buttons = std::holds_alternative<script::Buttons>(event);
+    if (buttons && live->buttonsUnpolled) return;
+    live->buttonsUnpolled = live->buttonsUnpolled || buttons;
     live->pending.pop_front();
     Deliver(event, Timing::At, machineMicros);
   }
@@ -112,7 +118,12 @@ void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
     PaceTo(machineMicros, true);
     return;
   }
-  if (live->pending.empty() && repeats >= 1) {
+  live->buttonsUnpolled = false;
+  // The first poll of an input loop sees the state that the previous one
+  // saw: a loop that remembers its first poll (WaitMouseChange) must not
+  // take a new press for the state it waits to change from.
+  const bool firstPoll = repeats < 1;
+  if (live->pending.empty() && !firstPoll) {
     std::int64_t until = RealNow() + kLongestInputSleepMicros;
     const std::int64_t change = NextDisplayChangeMicros();
     if (change != host::kNoDeadline) until = std::min(until, change);
@@ -120,7 +131,7 @@ void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   }
   const std::int64_t behind =
       std::max<std::int64_t>(RealNow() - machineMicros, 0);
-  if (live->pending.empty()) {
+  if (live->pending.empty() || firstPoll) {
     const std::int64_t change = NextDisplayChangeMicros();
     if (change != host::kNoDeadline && change <= machineMicros + behind) {
       machineMicros += behind;

@@ -8,13 +8,6 @@
 namespace pc {
 namespace {
 
-int WholeStepsUp(int shown, int frame, int maxTextureSize) {
-  if (frame <= 0 || shown <= 0) return 1;
-  int steps = (shown + frame - 1) / frame;
-  steps = std::min(steps, maxTextureSize / frame);
-  return std::max(steps, 1);
-}
-
 // The picture coordinate under a drawable pixel, before clamping.
 int PictureCoordinate(double drawablePixel, int start, int length,
                       int pictureLength) {
@@ -48,12 +41,6 @@ Rect FitPicture(int drawableWidth, int drawableHeight, PixelAspect aspect) {
   shown.x = (drawableWidth - shown.width) / 2;
   shown.y = (drawableHeight - shown.height) / 2;
   return shown;
-}
-
-Upscale ChooseUpscale(int frameWidth, int frameHeight, const Rect& shown,
-                      int maxTextureSize) {
-  return {WholeStepsUp(shown.width, frameWidth, maxTextureSize),
-          WholeStepsUp(shown.height, frameHeight, maxTextureSize)};
 }
 
 int LargestWholeScale(int areaWidth, int areaHeight, PixelAspect aspect) {

@@ -24,16 +24,6 @@ int PictureUnitHeight(PixelAspect aspect);
 // drawable of the given pixel size; what is left is the black letterbox.
 Rect FitPicture(int drawableWidth, int drawableHeight, PixelAspect aspect);
 
-// Whole scale factors that bring a frame up to at least the shown size in
-// each direction (nearest neighbour), so that at most one mild filtered step
-// down to the shown size follows; at least 1, and the scaled frame stays
-// within maxTextureSize.
-struct Upscale {
-  int horizontal = 1, vertical = 1;
-};
-Upscale ChooseUpscale(int frameWidth, int frameHeight, const Rect& shown,
-                      int maxTextureSize);
-
 // The largest whole multiple of the picture's unit size that fits in an
 // area (a desktop's usable bounds), at least 1.
 int LargestWholeScale(int areaWidth, int areaHeight, PixelAspect aspect);

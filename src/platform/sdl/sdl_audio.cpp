@@ -1,6 +1,9 @@
 // The sound card's output through an SDL audio device, opened when the
 // card first plays. Without a usable device the samples are dropped: the
 // card keeps its time on the machine clock, so the game runs on silently.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -35,15 +38,42 @@ Uint16 BufferFrames(int rateHz) {
   return frames;
 }
 
-bool Fail(const char* what) {
+bool Fail(const char* what, const char* detail) {
   std::fprintf(stderr, "morlex: %s (%s); the game plays without sound\n", what,
-               SDL_GetError());
+               detail);
   deviceFailed = true;
   return false;
 }
 
-bool OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail("no sound output");
+// Sound libraries print complaints of their own while a device is looked
+// for; the game says what matters once, in its own words.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      dup2(nowhere, STDERR_FILENO);
+      close(nowhere);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+SDL_AudioDeviceID OpenDeviceQuietly(SDL_AudioSpec& obtained) {
+  const QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec preferred{};
   char* name = nullptr;
   int rateHz = 48000;
@@ -56,20 +86,24 @@ bool OpenDevice() {
   wanted.channels = 2;
   wanted.samples = BufferFrames(rateHz);
   wanted.callback = FillDeviceBuffer;
-  SDL_AudioSpec obtained{};
-  device = SDL_OpenAudioDevice(
+  const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(
       nullptr, 0, &wanted, &obtained,
       SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return Fail("no sound device could be opened");
-  }
+  if (opened == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return opened;
+}
+
+bool OpenDevice() {
+  SDL_AudioSpec obtained{};
+  device = OpenDeviceQuietly(obtained);
+  if (device == 0)
+    return Fail("no sound device could be opened", SDL_GetError());
   deviceChannels = obtained.channels;
   stream = std::make_unique<pc::AudioStream>(obtained.freq, obtained.channels);
   if (!stream->Ready()) {
     SDL_CloseAudioDevice(device);
     device = 0;
-    return Fail("the sound resampler could not start");
+    return Fail("the sound resampler could not start", "libsamplerate");
   }
   SDL_PauseAudioDevice(device, 0);
   return true;

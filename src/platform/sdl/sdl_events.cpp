@@ -3,6 +3,8 @@
 // window's own requests (close, expose, resize, fullscreen). Input and the
 // close go through the session, which hands them to the machine at its wait
 // points (pc/session.h).
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/host.h"
@@ -62,10 +64,11 @@ constexpr Cp437Character kCp437Characters[] = {
 };
 
 std::string ExtendedKeyString(SDL_Keycode key) {
-  for (const ExtendedKey& extended : kExtendedKeys)
-    if (extended.key == key)
-      return std::string(1, '\0') + static_cast<char>(extended.scanCode);
-  return "";
+  const ExtendedKey* extended =
+      std::find_if(std::begin(kExtendedKeys), std::end(kExtendedKeys),
+                   [key](const ExtendedKey& e) { return e.key == key; });
+  if (extended == std::end(kExtendedKeys)) return "";
+  return std::string(1, '\0') + static_cast<char>(extended->scanCode);
 }
 
 // Keys that give no text: Enter, Escape, Backspace, Tab, Ctrl+letter and
@@ -87,9 +90,12 @@ std::string DosKeyFor(SDL_Keycode key, Uint16 modifiers) {
   }
   if ((modifiers & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z)
     return std::string(1, static_cast<char>(key - SDLK_a + 1));
-  if (!(modifiers & KMOD_NUM))
-    for (const KeypadKey& keypad : kKeypadKeys)
-      if (keypad.key == key) return ExtendedKeyString(keypad.same);
+  if (!(modifiers & KMOD_NUM)) {
+    const KeypadKey* keypad =
+        std::find_if(std::begin(kKeypadKeys), std::end(kKeypadKeys),
+                     [key](const KeypadKey& k) { return k.key == key; });
+    if (keypad != std::end(kKeypadKeys)) return ExtendedKeyString(keypad->same);
+  }
   return ExtendedKeyString(key);
 }
 
@@ -99,6 +105,10 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   if ((enter && (modifiers & KMOD_ALT)) || key == SDLK_F11) {
     if (!event.repeat) ToggleFullscreen();
+    return;
+  }
+  if (key == SDLK_F12) {
+    if (!event.repeat) SaveScreenshot();
     return;
   }
   if (modifiers & KMOD_ALT) return;
@@ -130,9 +140,13 @@ void TextInput(const char* text) {
       pc::session::QueueKey(std::string(1, static_cast<char>(character)));
       continue;
     }
-    for (const Cp437Character& cp437 : kCp437Characters)
-      if (cp437.unicode == character)
-        pc::session::QueueKey(std::string(1, static_cast<char>(cp437.code)));
+    const Cp437Character* cp437 =
+        std::find_if(std::begin(kCp437Characters), std::end(kCp437Characters),
+                     [character](const Cp437Character& c) {
+                       return c.unicode == character;
+                     });
+    if (cp437 != std::end(kCp437Characters))
+      pc::session::QueueKey(std::string(1, static_cast<char>(cp437->code)));
   }
 }
 
@@ -185,7 +199,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
 
 }  // namespace
 
-void HandleEvent(const SDL_Event& event) {
+bool HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       pc::session::QueueClose();
@@ -213,20 +227,21 @@ void HandleEvent(const SDL_Event& event) {
       const int buttons = event.type == SDL_MOUSEBUTTONDOWN
                               ? mouseButtons | bit
                               : mouseButtons & ~bit;
-      if (buttons != mouseButtons) {
-        mouseButtons = buttons;
-        pc::session::QueueMouseButtons(buttons);
-      }
-      break;
+      if (buttons == mouseButtons) break;
+      mouseButtons = buttons;
+      pc::session::QueueMouseButtons(buttons);
+      return true;
     }
     default:
       break;
   }
+  return false;
 }
 
 void PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PollEvent(&event))
+    if (HandleEvent(event)) return;
 }
 
 }  // namespace host::sdl

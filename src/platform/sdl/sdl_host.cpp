@@ -1,15 +1,20 @@
-// The SDL2 host: starts SDL and the window, and ends them. Its wait points
-// belong to the session (sdl_session.cpp), which paces the machine clock to
-// real time and sleeps while the player thinks, so that the game's busy
-// loops cost the desktop next to nothing.
+// The SDL2 host: reads the options, starts SDL and the window, and ends
+// them. Its wait points belong to the session (sdl_session.cpp), which paces
+// the machine clock to real time and sleeps while the player thinks, so that
+// the game's busy loops cost the desktop next to nothing.
 #include "platform/sdl/sdl_host.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
+#include "platform/pc/host_options.h"
 #include "platform/pc/session.h"
 
 namespace host {
@@ -17,19 +22,10 @@ namespace {
 
 bool windowOpen = false;
 
-// The options that belong to recording and replaying.
-sdl::SessionOptions ReadSessionOptions(int argc, char** argv) {
-  sdl::SessionOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument.rfind("--record=", 0) == 0)
-      options.recordPath = argument.substr(std::strlen("--record="));
-    else if (argument.rfind("--replay=", 0) == 0)
-      options.replayPath = argument.substr(std::strlen("--replay="));
-    else if (argument == "--headless")
-      options.headless = true;
-  }
-  return options;
+[[noreturn]] void Refuse(const std::string& problem) {
+  std::fprintf(stderr, "morlex: %s\n%s", problem.c_str(),
+               pc::HostUsage().c_str());
+  std::exit(2);
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
@@ -39,18 +35,46 @@ sdl::SessionOptions ReadSessionOptions(int argc, char** argv) {
   std::exit(status);
 }
 
+// The host's options, handled before anything starts: help and version
+// end here, and --data-dir makes its directory the one the game starts in.
+pc::HostOptions ReadOptions(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i]);
+  const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
+  using Action = pc::ParsedHostOptions::Action;
+  switch (parsed.action) {
+    case Action::ShowHelp:
+      std::fputs(pc::HostUsage().c_str(), stdout);
+      std::exit(0);
+    case Action::ShowVersion:
+      std::printf("morlex %s\n", MORLEX_VERSION);
+      std::exit(0);
+    case Action::Refuse:
+      Refuse(parsed.problem);
+    case Action::Run:
+      break;
+  }
+  const std::string& directory = parsed.options.dataDirectory;
+  if (!directory.empty()) {
+    const std::string problem = pc::CheckDataDirectory(directory);
+    if (!problem.empty()) Refuse(problem);
+    if (chdir(directory.c_str()) != 0)
+      Refuse("--data-dir: cannot enter '" + directory +
+             "': " + std::strerror(errno));
+  }
+  return parsed.options;
+}
+
 }  // namespace
 
 void Start(int argc, char** argv) {
+  const pc::HostOptions options = ReadOptions(argc, argv);
+  const sdl::SessionOptions session{options.recordPath, options.replayPath,
+                                    options.headless};
   sdl::StartClock();
-  const sdl::SessionOptions options = ReadSessionOptions(argc, argv);
-  if (options.headless && options.replayPath.empty())
-    Fail("--headless replays a recording: give it --replay=FILE", 2);
-  if (!options.recordPath.empty() && !options.replayPath.empty())
-    Fail("--record and --replay cannot be given together", 2);
   std::string error;
   if (options.headless) {
-    if (!sdl::StartSession(options, error))
+    if (!sdl::StartSession(session, error))
       Fail(error, pc::session::kReplayRefused);
     return;
   }
@@ -60,10 +84,10 @@ void Start(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   SDL_EnableScreenSaver();
-  if (!sdl::OpenWindow(sdl::WindowSettings{}))
+  if (!sdl::OpenWindow({options.fullscreen, options.scale, options.aspect}))
     Fail(std::string("cannot open the window: ") + SDL_GetError(), 1);
   windowOpen = true;
-  if (!sdl::StartSession(options, error)) Fail(error, 1);
+  if (!sdl::StartSession(session, error)) Fail(error, 1);
   sdl::PresentIfNeeded();
 }
 

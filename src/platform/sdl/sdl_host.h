@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pc/devices.h"
 #include "platform/pc/viewport.h"
 
 namespace host::sdl {
@@ -45,15 +46,24 @@ void RequestPresent();
 void RenderTargetsLost();
 void ToggleFullscreen();
 pc::WindowGeometry Geometry();
+// The picture that the window shows now.
+const pc::Frame& ShownPicture();
 // Hides the desktop's pointer over the picture, where the machine's mouse
 // driver draws its own, and shows it over the letterbox.
 void ShowDesktopPointer(bool shown);
 
-// Events: handles whatever is waiting; a close request ends the program.
+// Events: a close request ends the program. A change of the mouse buttons
+// ends a pump, leaving later events for the next one, so that the game
+// polls every press and release even when a quick click came whole while
+// it was busy; HandleEvent returns true for such a change.
 void PumpEvents();
-void HandleEvent(const SDL_Event& event);
+bool HandleEvent(const SDL_Event& event);
 
 // Audio.
 void CloseAudio();
+
+// F12: saves what the window shows as a PNG and says where on standard
+// error.
+void SaveScreenshot();
 
 }  // namespace host::sdl

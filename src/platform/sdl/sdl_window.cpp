@@ -1,12 +1,14 @@
-// The window and the way the display reaches it: the machine's frame goes
-// into a streaming texture, is scaled up by whole factors without
-// filtering, and then takes one mild linear step to its shown size, in
-// black bars. Presented only when the picture changed or the window needs
-// it.
+// The window and the way the display reaches it: the machine's frame is
+// scaled here to its shown size (whole factors, then one mild linear step;
+// see PictureScaler), only the rows that changed, into a texture that the
+// renderer copies into the black letterbox as it stands. Presented only
+// when the picture changed or the window needs it.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host::sdl {
@@ -21,81 +23,146 @@ SDL_Renderer* renderer = nullptr;
 int maxTextureSize = 4096;
 pc::PixelAspect aspect = pc::PixelAspect::Classic;
 
-pc::Frame frame;
+pc::Frame frame;         // where the display renders a new picture
+pc::Frame showing;       // the picture that the texture shows
 bool frameSeen = false;  // the renderer has had the display once
-SDL_Texture* frameTexture = nullptr;
-int frameTextureWidth = 0, frameTextureHeight = 0;
+bool textureLost = false;
 
-SDL_Texture* upscaled = nullptr;
-int upscaledWidth = 0, upscaledHeight = 0;
-bool upscaledCurrent = false;
+pc::PictureScaler scaler;
+std::vector<std::uint32_t> scaled;
+SDL_Texture* texture = nullptr;
+int textureWidth = 0, textureHeight = 0;
 
 bool presentNeeded = true;
 std::int64_t lastPresentMicros = 0;
 bool checkDeferred = false;
 
 bool desktopPointerShown = true;
+bool keepsDrawing = false;  // the renderer keeps its last drawing
 
-void ReplaceTexture(SDL_Texture*& texture, int access, int width, int height,
-                    SDL_ScaleMode scaleMode) {
+bool PrepareTexture(int width, int height) {
+  if (texture && width == textureWidth && height == textureHeight) return true;
   if (texture) SDL_DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, access, width,
-                              height);
-  if (texture) SDL_SetTextureScaleMode(texture, scaleMode);
-}
-
-void UploadFrame() {
-  if (frame.width <= 0 || frame.height <= 0) return;
-  if (!frameTexture || frame.width != frameTextureWidth ||
-      frame.height != frameTextureHeight) {
-    ReplaceTexture(frameTexture, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                   frame.height, SDL_ScaleModeNearest);
-    frameTextureWidth = frame.width;
-    frameTextureHeight = frame.height;
-  }
-  if (frameTexture)
-    SDL_UpdateTexture(frameTexture, nullptr, frame.pixels.data(),
-                      frame.width * static_cast<int>(sizeof(std::uint32_t)));
-  upscaledCurrent = false;
-}
-
-// The whole-factor enlargement of the frame, redrawn only when the frame
-// or the factors change.
-bool PrepareUpscaled(const pc::Rect& shown) {
-  const pc::Upscale factors = pc::ChooseUpscale(
-      frameTextureWidth, frameTextureHeight, shown, maxTextureSize);
-  const int width = frameTextureWidth * factors.horizontal;
-  const int height = frameTextureHeight * factors.vertical;
-  if (!upscaled || width != upscaledWidth || height != upscaledHeight) {
-    ReplaceTexture(upscaled, SDL_TEXTUREACCESS_TARGET, width, height,
-                   SDL_ScaleModeLinear);
-    upscaledWidth = width;
-    upscaledHeight = height;
-    upscaledCurrent = false;
-  }
-  if (!upscaled) return false;
-  if (!upscaledCurrent) {
-    SDL_SetRenderTarget(renderer, upscaled);
-    SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
-    upscaledCurrent = true;
-  }
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                              SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth = texture ? width : 0;
+  textureHeight = texture ? height : 0;
+  if (!texture) return false;
+  // Only a texture held below its shown size (the renderer's limit) is
+  // stretched, and then mildly.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   return true;
 }
 
-void Present() {
+// What an update redid of the texture.
+struct Redone {
+  bool picture = false;  // the texture holds a picture
+  bool all = false;
+  std::vector<pc::PictureScaler::Area> areas;
+};
+
+// Brings the texture up to the picture, `fresh` when the display just
+// rendered a new one into `frame`: everything after a change of size,
+// otherwise the areas that the picture's changes reach.
+Redone UpdateTexture(const pc::Rect& shown, bool fresh) {
+  Redone redone;
+  const pc::Frame& source = fresh ? frame : showing;
+  if (source.width <= 0 || source.height <= 0 || shown.width <= 0)
+    return redone;
+  const int width = std::min(shown.width, maxTextureSize);
+  const int height = std::min(shown.height, maxTextureSize);
+  redone.all = !texture || width != textureWidth || height != textureHeight;
+  if (!PrepareTexture(width, height)) return redone;
+  redone.picture = true;
+  redone.all = scaler.Configure(source.width, source.height, width, height) ||
+               redone.all || textureLost || source.width != showing.width ||
+               source.height != showing.height;
+  textureLost = false;
+  if (redone.all)
+    redone.areas = {scaler.WholeArea()};
+  else if (fresh)
+    redone.areas =
+        scaler.AreasToRedo(showing.pixels.data(), frame.pixels.data());
+  scaled.resize(static_cast<std::size_t>(width) * height);
+  const int pitch = width * static_cast<int>(sizeof(std::uint32_t));
+  for (const auto& area : redone.areas) {
+    scaler.Scale(source.pixels.data(), scaled.data(), area);
+    const SDL_Rect rect{area.left, area.top, area.right - area.left,
+                        area.bottom - area.top};
+    SDL_UpdateTexture(
+        texture, &rect,
+        scaled.data() + static_cast<std::size_t>(area.top) * width + area.left,
+        pitch);
+  }
+  // The display renders every pixel of its next picture anew, so the old
+  // one's buffer serves for it.
+  if (fresh) std::swap(frame, showing);
+  return redone;
+}
+
+// `fresh`: the display rendered a new picture into `frame`. `whole`: the
+// window lost what it showed (exposed, resized).
+void Present(bool fresh, bool whole) {
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GetRendererOutputSize(renderer, &drawableWidth, &drawableHeight);
   const pc::Rect shown = pc::FitPicture(drawableWidth, drawableHeight, aspect);
-  const bool picture =
-      frameTexture && shown.width > 0 && PrepareUpscaled(shown);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (picture) {
-    const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
-    SDL_RenderCopy(renderer, upscaled, nullptr, &target);
+  const Redone redone = UpdateTexture(shown, fresh);
+  // The software renderer draws straight into the window's memory, which
+  // keeps what it drew last: the redone areas are enough there.
+  const bool areasOnly = keepsDrawing && !whole && redone.picture &&
+                         !redone.all && textureWidth == shown.width &&
+                         textureHeight == shown.height;
+  if (areasOnly) {
+    if (redone.areas.empty()) return;
+    for (const auto& area : redone.areas) {
+      const SDL_Rect from{area.left, area.top, area.right - area.left,
+                          area.bottom - area.top};
+      const SDL_Rect to{shown.x + from.x, shown.y + from.y, from.w, from.h};
+      SDL_RenderCopy(renderer, texture, &from, &to);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (redone.picture) {
+      const SDL_Rect to{shown.x, shown.y, shown.width, shown.height};
+      SDL_RenderCopy(renderer, texture, nullptr, &to);
+    }
   }
   SDL_RenderPresent(renderer);
+}
+
+// Whether the renderer draws with OpenGL on the processor (a server
+// without a graphics card, a virtual machine). SDL's own software renderer
+// costs far less there.
+bool DrawsGlOnProcessor() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto getString =
+      reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
+         std::strstr(text, "Software Rasterizer");
+}
+
+void CreateRenderer() {
+  const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer && !driverChosen && DrawsGlOnProcessor()) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (!renderer) {
+    // Straight to the window system, not through OpenGL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
 }
 
 }  // namespace
@@ -117,24 +184,23 @@ bool OpenWindow(const WindowSettings& settings) {
   if (!window) return false;
   SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
                            pc::PictureUnitHeight(aspect));
-  renderer = SDL_CreateRenderer(
-      window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer)
-    renderer = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  CreateRenderer();
   if (!renderer) return false;
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.max_texture_width > 0)
-    maxTextureSize = std::min(info.max_texture_width, info.max_texture_height);
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    keepsDrawing = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (info.max_texture_width > 0)
+      maxTextureSize =
+          std::min(info.max_texture_width, info.max_texture_height);
+  }
   return true;
 }
 
 void CloseWindow() {
-  if (upscaled) SDL_DestroyTexture(upscaled);
-  if (frameTexture) SDL_DestroyTexture(frameTexture);
+  if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  upscaled = frameTexture = nullptr;
+  texture = nullptr;
   renderer = nullptr;
   window = nullptr;
 }
@@ -149,12 +215,9 @@ void PresentIfNeeded() {
   checkDeferred = false;
   const bool changed = pc::RenderDisplay(frame, !frameSeen);
   if (!changed && !presentNeeded) return;
-  if (changed) {
-    frameSeen = true;
-    UploadFrame();
-  }
+  if (changed) frameSeen = true;
+  Present(changed, presentNeeded);
   presentNeeded = false;
-  Present();
   lastPresentMicros = now;
 }
 
@@ -165,10 +228,11 @@ std::int64_t NextPresentCheckMicros() {
 
 void RequestPresent() { presentNeeded = true; }
 
+const pc::Frame& ShownPicture() { return showing; }
+
 void RenderTargetsLost() {
-  // The textures' contents may be gone: take the whole display again.
-  frameSeen = false;
-  upscaledCurrent = false;
+  // The texture's contents may be gone: scale the whole picture again.
+  textureLost = true;
   presentNeeded = true;
 }
 

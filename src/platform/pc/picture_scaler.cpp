@@ -1,0 +1,156 @@
+#include "platform/pc/picture_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// a and b mixed, b weighing `weight` 256ths.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t redBlue =
+      (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t green =
+      (((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+}  // namespace
+
+std::vector<PictureScaler::Tap> PictureScaler::Taps(int frameLength,
+                                                    int shownLength) {
+  std::vector<Tap> taps(static_cast<std::size_t>(std::max(shownLength, 0)));
+  if (frameLength <= 0) return taps;
+  // The whole-factor enlargement that reaches the shown length, and where
+  // each shown pixel's centre falls on it.
+  const int factor = std::max(1, (shownLength + frameLength - 1) / frameLength);
+  const int enlarged = frameLength * factor;
+  for (int i = 0; i < shownLength; ++i) {
+    const double at =
+        (i + 0.5) * enlarged / static_cast<double>(shownLength) - 0.5;
+    const double below = std::floor(at);
+    const int left = std::clamp(static_cast<int>(below), 0, enlarged - 1);
+    const int right = std::clamp(static_cast<int>(below) + 1, 0, enlarged - 1);
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    tap.first = left / factor;
+    tap.second = right / factor;
+    tap.weight = static_cast<int>(std::lround((at - below) * 256));
+    if (tap.first == tap.second || tap.weight == 0) {
+      tap.second = tap.first;
+      tap.weight = 0;
+    } else if (tap.weight == 256) {
+      tap.first = tap.second;
+      tap.weight = 0;
+    }
+  }
+  return taps;
+}
+
+bool PictureScaler::Configure(int frameWidth, int frameHeight, int shownWidth,
+                              int shownHeight) {
+  if (frameWidth == frameWidth_ && frameHeight == frameHeight_ &&
+      shownWidth == ShownWidth() && shownHeight == ShownHeight())
+    return false;
+  frameWidth_ = frameWidth;
+  frameHeight_ = frameHeight;
+  columns_ = Taps(frameWidth, shownWidth);
+  rows_ = Taps(frameHeight, shownHeight);
+  return true;
+}
+
+void PictureScaler::Reach(const std::vector<Tap>& taps, int first, int last,
+                          int& shownFirst, int& shownEnd) {
+  const auto reached = [&](const Tap& tap) {
+    return tap.second >= first && tap.first <= last;
+  };
+  const auto begin = std::find_if(taps.begin(), taps.end(), reached);
+  const auto end = std::find_if_not(begin, taps.end(), reached);
+  shownFirst = static_cast<int>(begin - taps.begin());
+  shownEnd = static_cast<int>(end - taps.begin());
+}
+
+PictureScaler::Area PictureScaler::Reached(int firstColumn, int firstRow,
+                                           int lastColumn, int lastRow) const {
+  Area area;
+  Reach(columns_, firstColumn, lastColumn, area.left, area.right);
+  Reach(rows_, firstRow, lastRow, area.top, area.bottom);
+  return area;
+}
+
+std::vector<PictureScaler::Area> PictureScaler::AreasToRedo(
+    const std::uint32_t* before, const std::uint32_t* after) const {
+  // The first and last changed column of a row; first > last when none.
+  const auto changedColumns = [&](int row, int& first, int& last) {
+    const std::size_t at = static_cast<std::size_t>(row) * frameWidth_;
+    const std::uint32_t* a = before + at;
+    const std::uint32_t* b = after + at;
+    if (std::memcmp(a, b, frameWidth_ * sizeof(std::uint32_t)) == 0) {
+      first = 1;
+      last = 0;
+      return;
+    }
+    first = 0;
+    while (first < frameWidth_ && a[first] == b[first]) ++first;
+    last = frameWidth_ - 1;
+    while (last > first && a[last] == b[last]) --last;
+  };
+  std::vector<Area> areas;
+  int first = 0, last = 0;
+  for (int row = 0; row < frameHeight_; ++row) {
+    changedColumns(row, first, last);
+    if (first > last) continue;
+    const int top = row;
+    int left = first, right = last;
+    while (row + 1 < frameHeight_) {
+      changedColumns(row + 1, first, last);
+      if (first > last) break;
+      left = std::min(left, first);
+      right = std::max(right, last);
+      ++row;
+    }
+    const Area area = Reached(left, top, right, row);
+    // Neighbouring runs may share a blended shown row.
+    if (!areas.empty() && area.top < areas.back().bottom) {
+      Area& previous = areas.back();
+      previous.left = std::min(previous.left, area.left);
+      previous.right = std::max(previous.right, area.right);
+      previous.bottom = std::max(previous.bottom, area.bottom);
+    } else {
+      areas.push_back(area);
+    }
+  }
+  return areas;
+}
+
+void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
+                          const Area& area) const {
+  const int width = ShownWidth();
+  const int left = std::max(area.left, 0), right = std::min(area.right, width);
+  const int top = std::max(area.top, 0);
+  const int bottom = std::min(area.bottom, ShownHeight());
+  for (int y = top; y < bottom; ++y) {
+    const Tap& row = rows_[static_cast<std::size_t>(y)];
+    const std::uint32_t* upper =
+        frame + static_cast<std::ptrdiff_t>(row.first) * frameWidth_;
+    const std::uint32_t* lower =
+        frame + static_cast<std::ptrdiff_t>(row.second) * frameWidth_;
+    std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = left; x < right; ++x) {
+      const Tap& column = columns_[static_cast<std::size_t>(x)];
+      std::uint32_t pixel = upper[column.first];
+      if (column.weight != 0)
+        pixel = Mix(pixel, upper[column.second], column.weight);
+      if (row.weight != 0) {
+        std::uint32_t below = lower[column.first];
+        if (column.weight != 0)
+          below = Mix(below, lower[column.second], column.weight);
+        pixel = Mix(pixel, below, row.weight);
+      }
+      out[x] = pixel;
+    }
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real SDL2 window on a private X server: it opens at its default size,
+# shows the banner and the blinking sound question, takes the answer key,
+# reaches the menu through a click on OK (whose sound reaches the audio
+# device), and ends with status 0 when its close button is pressed.
+# Called as: bash sdl_smoke.sh <morlex binary> <build dir> <source dir>
+set -u
+morlex=$(realpath "$1")
+build=$(realpath "$2")
+source "$3/tests/support/x_display.sh"
+
+work=$(mktemp -d)
+shot="$work/shot.png"
+game=""
+x_server=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$shot" ] && cp "$shot" "$build/sdl_smoke_failure.png" &&
+    echo "screen saved as $build/sdl_smoke_failure.png"
+  echo "--- the game's output:"
+  cat "$work/out" 2>/dev/null
+  exit 1
+}
+
+for tool in xdotool xwininfo import convert od; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+closer="$build/tests/close_window"
+[ -x "$closer" ] || fail "$closer was not built (libx11-dev missing?)"
+start_x_display || { echo "SKIP: Xvfb could not start on :61 to :64"; exit 0; }
+
+# Started away from the data, as a player would from a menu: the game finds
+# its data in the build tree. The sound goes to a file instead of a device.
+cd "$work"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" HOME="$work" \
+  "$morlex" >"$work/out" 2>&1 &
+game=$!
+
+find_game_window || fail "no window titled MORLEX within 10 s"
+# The largest whole multiple of 320 x 240 that fits 1280 x 1024.
+[ "$width" = 1280 ] && [ "$height" = 960 ] ||
+  fail "window is ${width}x${height}, expected 1280x960"
+
+await_screen 10 shows_banner || fail "no blue banner with yellow text"
+yellow=()
+for _ in $(seq 6); do
+  take_shot "$shot"
+  yellow+=("$(colour_share "$shot" FFFF55)")
+  sleep 0.15
+done
+[ "$(printf '%s\n' "${yellow[@]}" | sort -u | wc -l)" -ge 2 ] ||
+  fail "the question's line does not blink (yellow shares: ${yellow[*]})"
+
+answer_and_reach_menu 1 || fail "no menu after the answer key and a click on OK"
+
+# The click's sound reached the audio device.
+[ -s "$work/sound.raw" ] || fail "no sound reached the audio device"
+od -A n -t f4 -v "$work/sound.raw" |
+  awk '{ for (i = 1; i <= NF; ++i) if ($i > 0.01 || $i < -0.01) found = 1 }
+       END { exit !found }' || fail "the audio device got only silence"
+
+"$closer" MORLEX || fail "could not ask the window to close"
+for _ in $(seq 50); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game" 2>/dev/null && fail "still running 5 s after the close request"
+wait "$game"
+status=$?
+game=""
+[ "$status" = 0 ] || fail "exit status $status after the close request"
+echo "PASS: window, banner, blink, answer key, OK click and sound, close"

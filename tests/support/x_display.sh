@@ -1,0 +1,99 @@
+# Shared by the scripts that run the real window: a private X server on the
+# first free display of :61 to :64, and pictures of its screen. Source it,
+# then call start_x_display; it sets DISPLAY and x_server (the server's
+# process), or returns 1 when no server could start.
+
+start_x_display() {
+  command -v Xvfb >/dev/null || return 1
+  local number
+  for number in 61 62 63 64; do
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    x_server=$!
+    for _ in $(seq 50); do
+      if xwininfo -display ":$number" -root >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+      fi
+      kill -0 "$x_server" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$x_server" 2>/dev/null
+    x_server=""
+  done
+  return 1
+}
+
+# Waits up to 10 s for the game's window; sets window, left, top, width and
+# height.
+find_game_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || return 1
+  local geometry
+  geometry=$(xwininfo -id "$window")
+  left=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$geometry")
+  top=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$geometry")
+  width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+  height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+}
+
+# Points the desktop pointer at pixel ($1, $2) of the picture, which fills
+# the 4:3 window.
+point_at_pixel() {
+  xdotool mousemove $((left + ($1 * width + width / 2) / 320)) \
+    $((top + ($2 * height + height / 2) / 200))
+}
+
+# A picture of the screen in $1.
+take_shot() { import -window root "$1" 2>/dev/null; }
+
+# The share of the window's pixels in picture $1 that have colour $2 (hex
+# RRGGBB).
+colour_share() {
+  convert "$1" -crop "${width}x${height}+${left}+${top}" +repage \
+    -fill black +opaque "#$2" -fill white -opaque "#$2" -format '%[fx:mean]' info:
+}
+
+greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# Waits up to $1 seconds until the command after it succeeds on a new
+# picture of the screen, kept in $shot.
+await_screen() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 5))); do
+    take_shot "$shot"
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# What the screen in $shot shows.
+shows_banner() {
+  greater "$(colour_share "$shot" 0000AA)" 0.05 &&
+    greater "$(colour_share "$shot" FFFF55)" 0.005
+}
+# The title page: graphics mode (no blue boxes), the grey OK button.
+shows_title() {
+  greater 0.001 "$(colour_share "$shot" 0000AA)" &&
+    greater "$(colour_share "$shot" AAAAAA)" 0.01
+}
+# The menu's six grey buttons.
+shows_menu() { greater "$(colour_share "$shot" AAAAAA)" 0.15; }
+
+# From the sound question to the menu: answers $1, then clicks OK, whose
+# centre is pixel (230, 152).
+answer_and_reach_menu() {
+  xdotool mousemove $((left + width / 2)) $((top + height / 2))
+  xdotool key "$1"
+  await_screen 10 shows_title || return 1
+  point_at_pixel 230 152
+  sleep 0.2
+  xdotool click 1
+  await_screen 20 shows_menu
+}
