@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # CPU use of the real window while the game waits: at the sound question (a
 # blinking line), through the title dissolve (35 sound effects, each a DSP
-# reset and DMA waits) and at the menu (the audio device open), as a share
-# of one core from the process's user and system time. A DOS busy loop
-# spins a whole core; the goal is well under 1% while the game waits.
+# reset and DMA waits) and at the menu (first with the audio device still
+# open, then after the host has let it go), as a share of one core from the
+# process's user and system time. A DOS busy loop spins a whole core; the
+# goal is well under 1% while the game waits.
 # Called as: bash idle_cpu.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
@@ -56,5 +57,7 @@ await_screen 30 shows_menu || { echo "idle_cpu: no menu"; exit 1; }
 report title_dissolve $(($(cpu_ticks) - before)) \
   "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
 
+measure menu_sound_open
+# Ten seconds after the last sound the host lets the audio device go.
 sleep 1
 measure menu

@@ -15,7 +15,7 @@ start_x_display() {
     x_server=$!
     for _ in $(seq 50); do
       kill -0 "$x_server" 2>/dev/null || break
-      if [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$x_server" ] &&
+      if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$x_server" ] &&
         xwininfo -display ":$number" -root >/dev/null 2>&1; then
         export DISPLAY=":$number"
         return 0

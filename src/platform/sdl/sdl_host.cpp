@@ -123,6 +123,7 @@ void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   }
   sdl::PumpEvents();
   sdl::PresentIfNeeded();
+  sdl::CloseIdleAudio();
   const std::int64_t presentCheck = sdl::NextPresentCheckMicros();
   switch (kind) {
     case WaitKind::Input:
