@@ -10,7 +10,8 @@
 //     delivered to the devices, `wait S` advances the clock S seconds. A
 //     `click X Y` is three such steps (move, press left, release), one per
 //     wait. The clock does not move otherwise. When no step is left, the
-//     wait throws ScriptEnded.
+//     wait first asks the script feeder, if one is set, for more; when it
+//     adds none, the wait throws ScriptEnded.
 //   - More than StallLimit seconds of machine time passing without an input
 //     wait throws Stalled, so a loop that never ends fails a test instead of
 //     hanging it.
@@ -31,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,6 +65,10 @@ void Reset(double startTimeOfDay = 36000.0);
 void LoadScript(std::string_view script);
 void AppendScript(std::string_view script);
 bool ScriptFinished();
+// Called when the game waits for the player and no step is left, so that a
+// driver can decide the next steps from what the game shows (AppendScript).
+// Reset removes it.
+void SetScriptFeeder(std::function<void()> feeder);
 // The script line of the step run last (0 before the first).
 int ScriptLine();
 
@@ -90,6 +96,9 @@ struct AudioChunk {
   std::int64_t queuedAtMicros = 0;
 };
 const std::vector<AudioChunk>& CapturedAudio();
+// Whether queued audio is kept for CapturedAudio (on after Reset); a long run
+// turns it off so that the capture does not grow without end.
+void SetAudioCapture(bool on);
 
 // How many wait points of each kind the machine has passed since Reset,
 // and the `repeats` that the last one was given.

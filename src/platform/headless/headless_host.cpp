@@ -52,6 +52,8 @@ int lastLine = 0;
 std::map<std::string, Snapshot> snapshots;
 std::vector<AudioChunk> audio;
 WaitCounts waits;
+std::function<void()> feeder;
+bool captureAudio = true;
 
 double ParseNumber(const std::string& token, int line) {
   char* end = nullptr;
@@ -209,6 +211,8 @@ void Reset(double timeOfDay) {
   snapshots.clear();
   audio.clear();
   waits = {};
+  feeder = nullptr;
+  captureAudio = true;
 }
 
 void LoadScript(std::string_view script) {
@@ -222,6 +226,7 @@ void AppendScript(std::string_view script) {
 }
 
 bool ScriptFinished() { return steps.empty(); }
+void SetScriptFeeder(std::function<void()> next) { feeder = std::move(next); }
 int ScriptLine() { return lastLine; }
 
 void TakeSnapshot(const std::string& name) {
@@ -259,6 +264,7 @@ void SetStallLimit(double seconds) {
 }
 
 const std::vector<AudioChunk>& CapturedAudio() { return audio; }
+void SetAudioCapture(bool on) { captureAudio = on; }
 WaitCounts CountedWaits() { return waits; }
 
 }  // namespace headless
@@ -286,19 +292,21 @@ void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
     case WaitKind::Input:
       ++waits.input;
       lastInputMicros = nowMicros;
-      while (!steps.empty()) {
+      for (;;) {
+        if (steps.empty() && feeder) feeder();
+        if (steps.empty()) throw ScriptEnded();
         Step step = std::move(steps.front());
         steps.pop_front();
         bool taken = RunStep(step);
         lastInputMicros = nowMicros;
         if (taken) return;
       }
-      throw ScriptEnded();
   }
 }
 
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
+  if (!headless::captureAudio) return;
   headless::AudioChunk chunk;
   chunk.samples.assign(samples,
                        samples + frames * static_cast<std::size_t>(channels));

@@ -124,6 +124,23 @@ bool OpenOnHost(Handle& handle, const std::string& path, bool mayWrite) {
   return handle.fd >= 0;
 }
 
+// The file by which the game's data directory is known.
+constexpr std::string_view kDataMarker = "MORLEX.FNT";
+
+// DOS makes a missing file, empty, where it is named; here that happens on
+// the host only in the game's data directory, so that an open elsewhere (the
+// start-up's look for the font in the starting directory) writes nothing
+// there. Any other directory, one that cannot take the file, or a dangling
+// link in its place keeps the new file in memory until its first write.
+bool CreateOnHost(Handle& handle) {
+  if (!DirectoryWritable(handle.place.directory) ||
+      FindEntryNoCase(handle.place.directory, kDataMarker).empty())
+    return false;
+  handle.fd = OpenRegular(handle.place.Path(), O_RDWR | O_CREAT | O_EXCL);
+  handle.writable = handle.fd >= 0;
+  return handle.writable;
+}
+
 // Waits a bounded time for a lock that another copy of the game holds.
 bool AcquireLock(int fd) {
   const auto deadline =
@@ -152,6 +169,21 @@ void Rebind(const std::shared_ptr<MemoryFile>& file, const std::string& path) {
   for (Handle& handle : handles) {
     if (!handle.inUse || handle.memory != file) continue;
     handle.memory.reset();
+    if (OpenOnHost(handle, path, true)) TakeLock(handle);
+  }
+}
+
+// Moves every handle open on the host file `replaced` onto the file that now
+// holds its name, so that a handle sees what a replace wrote as it would on
+// DOS, where the replace writes the same file.
+void RebindReplaced(const struct stat& replaced, const std::string& path) {
+  for (Handle& handle : handles) {
+    struct stat info {};
+    if (!handle.inUse || handle.fd < 0 || fstat(handle.fd, &info) != 0 ||
+        info.st_dev != replaced.st_dev || info.st_ino != replaced.st_ino)
+      continue;
+    close(handle.fd);
+    handle.fd = -1;
     if (OpenOnHost(handle, path, true)) TakeLock(handle);
   }
 }
@@ -311,11 +343,10 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
           path != place->Path() || DirectoryWritable(place->directory);
       if (!OpenOnHost(handle, path, mayWrite)) return 0;
     } else {
-      // Something that is not a file stands there; a dangling link is
-      // created through on the first write.
+      // Something that is not a file stands there.
       struct stat info {};
       if (mode == FileMode::Input || stat(path.c_str(), &info) == 0) return 0;
-      handle.memory = AddMemoryFile(*place, true);
+      if (!CreateOnHost(handle)) handle.memory = AddMemoryFile(*place, true);
     }
   }
   handle.inUse = true;
@@ -431,6 +462,9 @@ bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
     memory->bytes.assign(static_cast<const char*>(bytes), n);
     return true;
   }
+  struct stat replaced {};
+  const bool existed = stat(dos::VisiblePath(*place).c_str(), &replaced) == 0 &&
+                       S_ISREG(replaced.st_mode);
   const bool realWritable = dos::RealLocationWritable(*place);
   std::string target =
       realWritable ? place->Path() : dos::OverlayTarget(*place);
@@ -445,6 +479,7 @@ bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
     target = dos::FinalTarget(overlay);
     if (!dos::ReplaceHostFile(target, bytes, n, error)) return false;
   }
+  if (existed) dos::RebindReplaced(replaced, target);
   if (memory) {
     dos::RemoveMemoryFile(memory);
     dos::Rebind(memory, target);
