@@ -11,7 +11,11 @@ PREFIX ?= /usr/local
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all setup configure build run test test-sanitize install bench clean
+# The long soak: random games on the headless host (make soak).
+SOAK_GAMES ?= 10000
+SOAK_SEED ?= 1
+
+.PHONY: all setup configure build run test test-sanitize soak install bench clean
 
 all: build
 
@@ -40,6 +44,9 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 test-sanitize: setup $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+soak: build
+	./$(BUILD)/tests/soak --games=$(SOAK_GAMES) --seed=$(SOAK_SEED) --every=1000
 
 install: build
 	cmake --install $(BUILD)

@@ -10,7 +10,8 @@
 //     `buttons` or `key` is delivered to the devices, `wait S` advances the
 //     clock S seconds, `idle N` lets N waits pass. A `click X Y` is three
 //     such steps (move, press left, release), one per wait. When no step is
-//     left, the wait throws ScriptEnded.
+//     left, the wait first asks the script feeder, if one is set, for more;
+//     when it adds none, the wait throws ScriptEnded.
 //   - More than StallLimit seconds of machine time passing without an input
 //     wait throws Stalled, so a loop that never ends fails a test instead of
 //     hanging it.
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +48,10 @@ void Reset(double startTimeOfDay = 36000.0);
 void LoadScript(std::string_view script);
 void AppendScript(std::string_view script);
 bool ScriptFinished();
+// Called when the game waits for the player and no step is left, so that a
+// driver can decide the next steps from what the game shows (AppendScript).
+// Reset removes it.
+void SetScriptFeeder(std::function<void()> feeder);
 // The script line of the step run last (0 before the first).
 int ScriptLine();
 // The player itself, for replays of recordings.
@@ -75,6 +81,9 @@ struct AudioChunk {
   std::int64_t queuedAtMicros = 0;
 };
 const std::vector<AudioChunk>& CapturedAudio();
+// Whether queued audio is kept for CapturedAudio (on after Reset); a long run
+// turns it off so that the capture does not grow without end.
+void SetAudioCapture(bool on);
 
 // How many wait points of each kind the machine has passed since Reset,
 // and the `repeats` that the last one was given.

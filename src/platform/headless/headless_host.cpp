@@ -16,12 +16,15 @@ pc::ScriptPlayer player;
 std::map<std::string, Snapshot> snapshots;
 std::vector<AudioChunk> audio;
 WaitCounts waits;
+bool captureAudio = true;
 
 }  // namespace
 
 void Reset(double timeOfDay) {
   player.Reset(timeOfDay);
   player.SetSnapHandler(TakeSnapshot);
+  player.SetFeeder(nullptr);
+  captureAudio = true;
   snapshots.clear();
   audio.clear();
   waits = {};
@@ -36,6 +39,9 @@ void AppendScript(std::string_view script) {
 }
 
 bool ScriptFinished() { return player.Finished(); }
+void SetScriptFeeder(std::function<void()> feeder) {
+  player.SetFeeder(std::move(feeder));
+}
 int ScriptLine() { return player.Line(); }
 pc::ScriptPlayer& Player() { return player; }
 
@@ -63,6 +69,7 @@ void AdvanceMicros(std::int64_t micros) { player.AdvanceMicros(micros); }
 void SetStallLimit(double seconds) { player.SetStallLimit(seconds); }
 
 const std::vector<AudioChunk>& CapturedAudio() { return audio; }
+void SetAudioCapture(bool on) { captureAudio = on; }
 WaitCounts CountedWaits() { return waits; }
 
 }  // namespace headless
@@ -92,6 +99,7 @@ void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
 
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
+  if (!headless::captureAudio) return;
   headless::AudioChunk chunk;
   chunk.samples.assign(samples,
                        samples + frames * static_cast<std::size_t>(channels));

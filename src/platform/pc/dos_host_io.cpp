@@ -25,6 +25,16 @@ std::string Canonical(const std::string& path) {
   return buffer.data();
 }
 
+// The same test for directories that exist, without resolving every
+// component of both paths on each open.
+bool SameDirectory(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return Canonical(a) == Canonical(b);
+}
+
 bool MakeDirectories(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
@@ -58,7 +68,7 @@ bool IsMarkedUnwritable(const std::string& directory) {
 std::string OverlayFor(const std::string& directory, bool create) {
   const std::string overlay = OverlayDirectory();
   if (overlay.empty() || overlay.front() != '/') return "";
-  if (Canonical(overlay) == Canonical(directory)) return "";
+  if (SameDirectory(overlay, directory)) return "";
   if (create) {
     if (!MakeDirectories(overlay)) return "";
   } else {

@@ -53,8 +53,9 @@ std::string ToDosPath(const std::string& hostPath);
 bool IsBelow(const std::string& path, const std::string& directory);
 
 // Files that exist only in the DOS layer: a directory listing that the
-// shell wrote, or a file an open created that nothing has written yet
-// (`virtualCreation`, until it reaches the disk on its first write).
+// shell wrote, or a file that an open created where its directory could not
+// take it (`virtualCreation`, until it reaches the disk or the overlay on its
+// first write).
 struct MemoryFile {
   HostFile place;
   std::string bytes;

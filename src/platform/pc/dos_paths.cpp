@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_internal.h"
@@ -112,6 +114,19 @@ std::string FindEntryNoCase(const std::string& directory,
   struct stat info {};
   const std::string exact = JoinHost(directory, name);
   if (lstat(exact.c_str(), &info) == 0) return std::string(name);
+  // Every data file's path is spelt in upper case, so nearly every open
+  // would list each directory on the way (/usr/share holds hundreds of
+  // entries). A spelling found once is kept while it still exists; a name
+  // not found is looked for afresh every time, so new files are seen.
+  static std::map<std::pair<std::string, std::string>, std::string> found;
+  std::string folded(name);
+  std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+  auto key = std::make_pair(directory, std::move(folded));
+  if (auto known = found.find(key); known != found.end()) {
+    if (lstat(JoinHost(directory, known->second).c_str(), &info) == 0)
+      return known->second;
+    found.erase(known);
+  }
   DIR* stream = opendir(directory.c_str());
   if (stream == nullptr) return "";
   std::string best;
@@ -122,6 +137,9 @@ std::string FindEntryNoCase(const std::string& directory,
       best = candidate;
   }
   closedir(stream);
+  constexpr std::size_t kMaxKnownSpellings = 256;
+  if (found.size() >= kMaxKnownSpellings) found.clear();
+  if (!best.empty()) found.emplace(std::move(key), best);
   return best;
 }
 

@@ -35,9 +35,11 @@ bool DeliverEvent(const script::Action& event) {
 
 void ScriptPlayer::Reset(double startTimeOfDay) {
   auto handler = std::move(snapHandler_);
+  auto feeder = std::move(feeder_);
   *this = ScriptPlayer{};
   startTimeOfDay_ = startTimeOfDay;
   snapHandler_ = std::move(handler);
+  feeder_ = std::move(feeder);
 }
 
 void ScriptPlayer::Load(std::vector<script::Step> steps) {
@@ -117,7 +119,9 @@ ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
     --idleLeft_;
     return Outcome::Continue;
   }
-  while (!steps_.empty()) {
+  for (;;) {
+    if (steps_.empty() && feeder_) feeder_();
+    if (steps_.empty()) throw ScriptEnded();
     const script::Step step = steps_.front();
     steps_.pop_front();
     lastLine_ = step.line;
@@ -154,7 +158,6 @@ ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
       RunCheck(*check, step.line);
     }
   }
-  throw ScriptEnded();
 }
 
 void ScriptPlayer::Finish() {

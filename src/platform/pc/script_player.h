@@ -6,7 +6,8 @@
 //     is delivered to the devices (`after S` moves the clock S seconds
 //     first), `wait S` moves the clock S seconds, `idle N` lets this and
 //     the next N - 1 waits for input pass. When no step is left, the wait
-//     throws ScriptEnded.
+//     asks the feeder, if there is one, for more (Append); when it adds
+//     none, the wait throws ScriptEnded.
 //   - Other wait points move the clock and then deliver the events timed
 //     `at T` whose time has come.
 //   - `clock` and `env` steps at the head of a loaded script run at once,
@@ -73,6 +74,7 @@ class ScriptPlayer {
   void SetSnapHandler(std::function<void(const std::string&)> handler) {
     snapHandler_ = std::move(handler);
   }
+  void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
   Outcome RunDueEvents();
@@ -87,6 +89,7 @@ class ScriptPlayer {
   std::int64_t idleLeft_ = 0;
   int lastLine_ = 0;
   std::function<void(const std::string&)> snapHandler_;
+  std::function<void()> feeder_;
 };
 
 }  // namespace pc

@@ -61,6 +61,7 @@ bool HandleEvent(const SDL_Event& event);
 
 // Audio.
 void CloseAudio();
+void CloseIdleAudio();
 
 // F12: saves what the window shows as a PNG and says where on standard
 // error.

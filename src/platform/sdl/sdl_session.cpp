@@ -34,6 +34,7 @@ class WindowOutside final : public pc::session::Outside {
   void Pump() override {
     PumpEvents();
     PresentIfNeeded();
+    CloseIdleAudio();
   }
 
   void Sleep(std::int64_t untilMicros) override {
