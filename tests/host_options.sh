@@ -43,6 +43,10 @@ check 2 err "morlex: option --window takes no value" --window=1
 check 2 err "morlex: --data-dir: there is no directory '$work/missing'" --data-dir="$work/missing"
 check 2 err "morlex: --data-dir: '$work/a_file' is not a directory" --data-dir="$work/a_file"
 check 2 err "morlex: --data-dir needs a directory (--data-dir=DIR)" --data-dir=
+check 2 err "morlex: --headless replays a recording: give --replay=FILE" --headless
+check 2 err "morlex: --record and --replay cannot be given together" --record=a --replay=b
+check 1 err "morlex: $work/missing.mrr: no such file" --headless --replay="$work/missing.mrr"
+check 1 err "morlex: $work/a_file: not a MORLEX recording (it does not start with 'morlex-recording')" --headless --replay="$work/a_file"
 # The usage follows the problem's line.
 "$morlex" --bogus 2>&1 >/dev/null | sed -n 2p | grep -qxF "$usage" ||
   { echo "FAIL: no usage after the problem's line"; failures=$((failures + 1)); }

@@ -14,8 +14,8 @@ shot="$work/shot.png"
 game=""
 x_server=""
 cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,7 +29,7 @@ fail() {
   exit 1
 }
 
-for tool in xdotool xwininfo import convert od; do
+for tool in xdotool xwininfo import convert identify od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 closer="$build/tests/close_window"
@@ -58,7 +58,20 @@ done
 [ "$(printf '%s\n' "${yellow[@]}" | sort -u | wc -l)" -ge 2 ] ||
   fail "the question's line does not blink (yellow shares: ${yellow[*]})"
 
-answer_and_reach_menu 1 || fail "no menu after the answer key and a click on OK"
+# Fullscreen switches and screenshots leave no key for the question.
+xdotool key alt+Return alt+Return F11 F11 F12
+sleep 0.5
+take_shot "$shot"
+shows_banner || fail "a fullscreen switch or F12 answered the question"
+said_where() { grep -q "screenshot saved as $work/morlex-.*png" "$work/out"; }
+for _ in $(seq 50); do said_where && break; sleep 0.1; done
+said_where || fail "F12 did not say where it saved a screenshot"
+identify "$work"/morlex-*.png | grep -q "PNG 1600x1200" ||
+  fail "F12 saved no 1600 x 1200 PNG"
+
+answer_question 1 || fail "no title page after the answer key"
+click_ok
+await_screen 20 shows_menu || fail "no menu after a click on OK"
 
 # The click's sound reached the audio device.
 [ -s "$work/sound.raw" ] || fail "no sound reached the audio device"

@@ -48,6 +48,7 @@ float LargestStep(const std::vector<float>& out) {
 TEST(AudioStream, CardSilenceAndAnEmptyQueueGiveExactZeros) {
   pc::AudioStream stream(48000, 1);
   ASSERT_TRUE(stream.Ready());
+  EXPECT_TRUE(stream.Idle());
   for (float sample : Render(stream, 4800)) ASSERT_EQ(sample, 0.0f);
   const auto midpoint = Constant(11025, 128);
   stream.Append(midpoint.data(), midpoint.size(), 11025, 1);
@@ -105,7 +106,9 @@ TEST(AudioStream, FullScaleSoundStartsAndStopsWithoutAStep) {
   pc::AudioStream stream(48000, 1);
   const auto loud = Constant(2205, 255);  // 0.2 s far off the midpoint
   stream.Append(loud.data(), loud.size(), 11025, 1);
+  EXPECT_FALSE(stream.Idle());
   const auto out = Render(stream, 19200);
+  EXPECT_TRUE(stream.Idle());
   EXPECT_LT(LargestStep(out), 0.02f);
   EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 127.0 / 128, 0.02);
   EXPECT_NEAR(out.back(), 0.0f, 1e-6);

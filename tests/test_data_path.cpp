@@ -170,3 +170,18 @@ TEST_F(DataPath, TheFirstLineOfTheListingBecomesThePath) {
 }
 
 }  // namespace
+
+TEST_F(DataPath, LookingForTheFontElsewhereWritesNothingInTheStartDirectory) {
+  drive->Write("games/MORLEX.FNT", "font");
+  drive->MakeDirectory("home/player");
+  pc::SetDataDirectoryCandidates({drive->Host("games")});
+  struct stat before {};
+  ASSERT_EQ(stat(drive->Host("home/player").c_str(), &before), 0);
+  EXPECT_EQ(Detect("home/player"), support::RunEnd::Returned);
+  EXPECT_EQ(dataPath.substr(dataPath.size() - 7), "\\GAMES\\");
+  struct stat after {};
+  ASSERT_EQ(stat(drive->Host("home/player").c_str(), &after), 0);
+  // A file made and deleted again would still have touched the directory.
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}

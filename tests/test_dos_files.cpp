@@ -34,26 +34,36 @@ class DosFiles : public ::testing::Test {
 };
 
 TEST_F(DosFiles, OpeningAMissingFileCreatesItEmpty) {
-  for (const FileMode mode : {FileMode::Random, FileMode::Binary}) {
-    const int created = pc::OpenFile("C:\\NEW.DAT", mode);
-    ASSERT_NE(created, 0);
-    EXPECT_EQ(pc::FileLength(created), 0);
-    EXPECT_TRUE(drive.Exists("NEW.DAT")) << "the open itself creates it";
-    EXPECT_EQ(drive.Read("NEW.DAT"), "");
+  // In the game's data directory (it holds the font) the open itself puts
+  // the empty file on the disk; anywhere else the file waits in memory for
+  // its first write, so that looking for a file writes nothing there.
+  struct Case {
+    bool inDataDirectory;
+    bool onDiskBeforeWrite;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.inDataDirectory ? "data directory" : "elsewhere");
+    if (c.inDataDirectory) drive.Write("MORLEX.FNT", "0");
+    for (const FileMode mode : {FileMode::Random, FileMode::Binary}) {
+      const int created = pc::OpenFile("C:\\NEW.DAT", mode);
+      ASSERT_NE(created, 0);
+      EXPECT_EQ(pc::FileLength(created), 0);
+      EXPECT_EQ(drive.Exists("NEW.DAT"), c.onDiskBeforeWrite);
 
-    const int again = pc::OpenFile("new.dat", FileMode::Input);
-    ASSERT_NE(again, 0) << "later opens see the created file";
-    EXPECT_EQ(pc::FileLength(again), 0);
-    EXPECT_TRUE(pc::AtEndOfFile(again));
+      const int again = pc::OpenFile("new.dat", FileMode::Input);
+      ASSERT_NE(again, 0) << "later opens see the created file";
+      EXPECT_EQ(pc::FileLength(again), 0);
+      EXPECT_TRUE(pc::AtEndOfFile(again));
 
-    ASSERT_TRUE(pc::WriteFileAt(created, 2, "ab", 2));
-    EXPECT_EQ(drive.Read("NEW.DAT"), std::string("\0\0ab", 4));
-    EXPECT_EQ(ReadAll(again), std::string("\0\0ab", 4))
-        << "every open handle follows the file onto the disk";
-    pc::CloseFile(created);
-    pc::CloseFile(again);
-    ASSERT_TRUE(pc::DeleteFile("NEW.DAT"));
-    EXPECT_FALSE(drive.Exists("NEW.DAT"));
+      ASSERT_TRUE(pc::WriteFileAt(created, 2, "ab", 2));
+      EXPECT_EQ(drive.Read("NEW.DAT"), std::string("\0\0ab", 4));
+      EXPECT_EQ(ReadAll(again), std::string("\0\0ab", 4))
+          << "every open handle follows the file onto the disk";
+      pc::CloseFile(created);
+      pc::CloseFile(again);
+      ASSERT_TRUE(pc::DeleteFile("NEW.DAT"));
+      EXPECT_FALSE(drive.Exists("NEW.DAT"));
+    }
   }
 }
 

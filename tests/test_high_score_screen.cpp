@@ -156,12 +156,14 @@ TEST_F(HighScoreScreen, DirectoryInPlaceOfTheFileShowsNoListAndTheFault) {
   drive->MakeDirectory(scorestest::kScoreFile);
   const support::Picture shown = Show();
   EXPECT_TRUE(PictureMatches(shown, Drawn(ExpectedScreen({}), [] {
-                               FillBox(40, 189, 279, 197, 0);
+                               FillBox(40, 189, 279, 196, 0);
                                DrawText(46, 190,
                                         "The high-score file cannot be "
                                         "written!",
                                         12);
                              })));
+  // The message leaves the page's bevel alone.
+  EXPECT_EQ(shown[197 * pc::kScreenWidth + 100], 7);
 }
 
 // The OK button of the two full-screen pages.

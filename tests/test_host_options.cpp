@@ -63,6 +63,28 @@ TEST(ParseHostOptions, SettingsForTheWindow) {
   }
 }
 
+TEST(ParseHostOptions, RecordingAndReplaying) {
+  struct Case {
+    Arguments arguments;
+    std::string record, replay;
+    bool headless;
+  };
+  const Case cases[] = {
+      {{"--record=run.mrr"}, "run.mrr", "", false},
+      {{"--replay=run.mrr"}, "", "run.mrr", false},
+      {{"--headless", "--replay=a b.mrr"}, "", "a b.mrr", true},
+      {{"--replay=x", "--replay=y", "--fullscreen"}, "", "y", false},
+  };
+  for (const Case& c : cases) {
+    const pc::ParsedHostOptions parsed = pc::ParseHostOptions(c.arguments);
+    const std::string line = Shown(c.arguments);
+    EXPECT_EQ(parsed.action, Action::Run) << line << ": " << parsed.problem;
+    EXPECT_EQ(parsed.options.recordPath, c.record) << line;
+    EXPECT_EQ(parsed.options.replayPath, c.replay) << line;
+    EXPECT_EQ(parsed.options.headless, c.headless) << line;
+  }
+}
+
 TEST(ParseHostOptions, HelpAndVersion) {
   const std::pair<Arguments, Action> cases[] = {
       {{"--help"}, Action::ShowHelp},
@@ -99,6 +121,11 @@ TEST(ParseHostOptions, RefusesWhatItCannotRead) {
       {{"game.sav"}, "unexpected argument 'game.sav'"},
       {{"-"}, "unexpected argument '-'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      {{"--record="}, "--record needs a file"},
+      {{"--replay"}, "--replay needs a file"},
+      {{"--headless=yes", "--replay=r"}, "option --headless takes no value"},
+      {{"--headless"}, "--headless replays a recording"},
+      {{"--record=a", "--replay=b"}, "--record and --replay cannot"},
       {{"--scale=0", "--bogus"}, "--scale needs"},
   };
   for (const auto& [arguments, problem] : cases) {
@@ -129,7 +156,8 @@ TEST(HostUsage, NamesEveryOption) {
   const std::string usage = pc::HostUsage();
   for (const char* option :
        {"--fullscreen", "--window", "--scale=N", "--aspect=4:3",
-        "--aspect=square", "--data-dir=DIR", "--help", "--version"})
+        "--aspect=square", "--data-dir=DIR", "--record=FILE", "--replay=FILE",
+        "--headless", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

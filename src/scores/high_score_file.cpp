@@ -103,7 +103,7 @@ void ReadHighScoreRecord(int handle, int recordNo) {
 bool ReportHighScoreFault() {
   if (highScoreFaultShown != 0) return false;
   highScoreFaultShown = 1;
-  FillBox(40, 189, 279, 197, 0);
+  FillBox(40, 189, 279, 196, 0);
   DrawText(46, 190, "The high-score file cannot be written!", 12);
   return true;
 }

@@ -1,26 +1,37 @@
 # Shared by the scripts that run the real window: a private X server on the
 # first free display of :61 to :64, and pictures of its screen. Source it,
 # then call start_x_display; it sets DISPLAY and x_server (the server's
-# process), or returns 1 when no server could start.
+# process), or returns 1 when no server could start. stop_x_display ends
+# the server and waits for it, so that the display is free again.
 
 start_x_display() {
   command -v Xvfb >/dev/null || return 1
   local number
   for number in 61 62 63 64; do
+    # A display whose lock another server holds is not ours, even while
+    # that server still answers.
+    [ -e "/tmp/.X$number-lock" ] && continue
     Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     x_server=$!
     for _ in $(seq 50); do
-      if xwininfo -display ":$number" -root >/dev/null 2>&1; then
+      kill -0 "$x_server" 2>/dev/null || break
+      if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$x_server" ] &&
+        xwininfo -display ":$number" -root >/dev/null 2>&1; then
         export DISPLAY=":$number"
         return 0
       fi
-      kill -0 "$x_server" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$x_server" 2>/dev/null
-    x_server=""
+    stop_x_display
   done
   return 1
+}
+
+stop_x_display() {
+  [ -n "${x_server:-}" ] || return 0
+  kill "$x_server" 2>/dev/null
+  wait "$x_server" 2>/dev/null
+  x_server=""
 }
 
 # Waits up to 10 s for the game's window; sets window, left, top, width and
@@ -86,14 +97,16 @@ shows_title() {
 # The menu's six grey buttons.
 shows_menu() { greater "$(colour_share "$shot" AAAAAA)" 0.15; }
 
-# From the sound question to the menu: answers $1, then clicks OK, whose
-# centre is pixel (230, 152).
-answer_and_reach_menu() {
+# Answers the sound question with key $1 and waits for the title page.
+answer_question() {
   xdotool mousemove $((left + width / 2)) $((top + height / 2))
   xdotool key "$1"
-  await_screen 10 shows_title || return 1
+  await_screen 10 shows_title
+}
+
+# Clicks the title page's OK button, whose centre is pixel (230, 152).
+click_ok() {
   point_at_pixel 230 152
   sleep 0.2
   xdotool click 1
-  await_screen 20 shows_menu
 }

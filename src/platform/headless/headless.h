@@ -1,33 +1,21 @@
-// The headless host's test interface. The machine clock is virtual and moves
-// only by these rules:
+// The headless host's test interface: the script player (pc/script_player.h
+// tells its rules, pc/script.h the script format) on a virtual machine
+// clock that moves only by these rules:
 //   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms.
 //   - Wait(Device, deadline) jumps to the deadline (1 ms when there is none
 //     or it has passed).
-//   - Wait(Input) (the game waits for the player; its deadline is not
-//     needed, since nothing changes by itself here) runs the script: it first
-//     carries out every `snap` and `clock` step that comes next, then one
-//     step that the player takes: `move`, `press`, `release` or `key` is
-//     delivered to the devices, `wait S` advances the clock S seconds. A
-//     `click X Y` is three such steps (move, press left, release), one per
-//     wait. The clock does not move otherwise. When no step is left, the
-//     wait first asks the script feeder, if one is set, for more; when it
-//     adds none, the wait throws ScriptEnded.
+//   - Wait(Input) (the game waits for the player) runs the script: it first
+//     carries out every `snap`, `clock`, `env` and `check` step that comes
+//     next, then one step that the player takes: `move`, `press`, `release`,
+//     `buttons` or `key` is delivered to the devices, `wait S` advances the
+//     clock S seconds, `idle N` lets N waits pass. A `click X Y` is three
+//     such steps (move, press left, release), one per wait. When no step is
+//     left, the wait first asks the script feeder, if one is set, for more;
+//     when it adds none, the wait throws ScriptEnded.
 //   - More than StallLimit seconds of machine time passing without an input
 //     wait throws Stalled, so a loop that never ends fails a test instead of
 //     hanging it.
-// End() throws ProgramEnded.
-//
-// Script: one step per line; '#' starts a comment; blank lines are skipped.
-//   move X Y        pointer to picture pixel (X, Y); X may be a multiple of
-//                   0.5 (driver x = 2X, driver y = Y)
-//   press left|right|both
-//   release
-//   click X Y       move, press left, release
-//   key K           a single character, or ENTER, ESC, SPACE, TAB,
-//                   BACKSPACE, UP, DOWN, LEFT, RIGHT, F1 .. F12
-//   wait S          seconds of machine time
-//   snap NAME       keep the visible page and the rendered frame as NAME
-//   clock S         sets the time of day to S seconds since midnight now
+// End() throws ProgramEnded, and so does a `close` step.
 // A malformed line throws ScriptError naming its line number.
 #pragma once
 
@@ -39,21 +27,16 @@
 #include <vector>
 
 #include "platform/pc/devices.h"
+#include "platform/pc/script.h"
+#include "platform/pc/script_player.h"
 
 namespace host::headless {
 
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the input script has ended") {}
-};
+using ScriptEnded = pc::ScriptEnded;
+using Stalled = pc::Stalled;
+using ScriptError = pc::script::ScriptError;
 struct ProgramEnded : std::runtime_error {
   ProgramEnded() : std::runtime_error("the program has ended") {}
-};
-struct Stalled : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-struct ScriptError : std::runtime_error {
-  ScriptError(int line, const std::string& message);
-  int line;
 };
 
 // Machine time 0, empty script, no snapshots, no audio; the time of day at
@@ -71,6 +54,8 @@ bool ScriptFinished();
 void SetScriptFeeder(std::function<void()> feeder);
 // The script line of the step run last (0 before the first).
 int ScriptLine();
+// The player itself, for replays of recordings.
+pc::ScriptPlayer& Player();
 
 struct Snapshot {
   std::vector<std::uint8_t> page;  // the visible page, 320 x 200 indices

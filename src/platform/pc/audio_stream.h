@@ -42,6 +42,10 @@ class AudioStream {
   // Card time queued and not yet taken by Render.
   std::int64_t QueuedMicros() const;
 
+  // Nothing queued and the output settled at silence: the device can be
+  // let go without a click.
+  bool Idle() const { return blocks_.empty() && atRest_; }
+
   static constexpr std::int64_t kFadeMicros = 4000;
   static constexpr std::int64_t kMaxBacklogMicros = 150000;
 

@@ -15,6 +15,7 @@
 
 #include "platform/pc/dos.h"
 #include "platform/pc/dos_internal.h"
+#include "platform/pc/fingerprint.h"
 #include "platform/pc/internal.h"
 
 namespace pc {
@@ -124,11 +125,18 @@ bool OpenOnHost(Handle& handle, const std::string& path, bool mayWrite) {
   return handle.fd >= 0;
 }
 
-// DOS makes a missing file, empty, where it is named. A directory that
-// cannot take it, or a dangling link in its place, keeps the new file in
-// memory until its first write.
+// The file by which the game's data directory is known.
+constexpr std::string_view kDataMarker = "MORLEX.FNT";
+
+// DOS makes a missing file, empty, where it is named; here that happens on
+// the host only in the game's data directory, so that an open elsewhere (the
+// start-up's look for the font in the starting directory) writes nothing
+// there. Any other directory, one that cannot take the file, or a dangling
+// link in its place keeps the new file in memory until its first write.
 bool CreateOnHost(Handle& handle) {
-  if (!DirectoryWritable(handle.place.directory)) return false;
+  if (!DirectoryWritable(handle.place.directory) ||
+      FindEntryNoCase(handle.place.directory, kDataMarker).empty())
+    return false;
   handle.fd = OpenRegular(handle.place.Path(), O_RDWR | O_CREAT | O_EXCL);
   handle.writable = handle.fd >= 0;
   return handle.writable;
@@ -344,6 +352,7 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   }
   handle.inUse = true;
   handles[number] = std::move(handle);
+  NoteFileOpened(dosPath, number);
   return number;
 }
 

@@ -62,6 +62,16 @@ std::string Apply(const std::string& argument, ParsedHostOptions& parsed) {
     options.dataDirectory = value;
     return "";
   }
+  if (name == "--record" || name == "--replay") {
+    if (value.empty()) return name + " needs a file (" + name + "=FILE)";
+    (name == "--record" ? options.recordPath : options.replayPath) = value;
+    return "";
+  }
+  if (name == "--headless") {
+    if (hasValue) return "option --headless takes no value";
+    options.headless = true;
+    return "";
+  }
   if (argument.size() > 1 && argument[0] == '-')
     return "unknown option '" + argument + "'";
   return "unexpected argument '" + argument + "' (the game takes none)";
@@ -77,6 +87,16 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
       parsed.action = Action::Refuse;
       parsed.problem = problem;
       return parsed;
+    }
+  }
+  const HostOptions& options = parsed.options;
+  if (parsed.action == Action::Run) {
+    if (options.headless && options.replayPath.empty()) {
+      parsed.action = Action::Refuse;
+      parsed.problem = "--headless replays a recording: give --replay=FILE";
+    } else if (!options.recordPath.empty() && !options.replayPath.empty()) {
+      parsed.action = Action::Refuse;
+      parsed.problem = "--record and --replay cannot be given together";
     }
   }
   return parsed;
@@ -108,6 +128,13 @@ std::string HostUsage() {
          "(the default)\n"
          "  --aspect=square  square pixels\n"
          "  --data-dir=DIR   start as if started in DIR\n"
+         "  --record=FILE    write everything the game takes from outside\n"
+         "                   (clock, mouse, keys, BLASTER, the high-score\n"
+         "                   file) into FILE, for a bug report or a test\n"
+         "  --replay=FILE    play a recording back; it stops with a message\n"
+         "                   where the game no longer does what it recorded\n"
+         "  --headless       with --replay: no window, no sound, as fast as\n"
+         "                   it goes\n"
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"

@@ -17,6 +17,9 @@ struct HostOptions {
   int scale = 0;  // 0: the largest whole multiple that fits the desktop
   PixelAspect aspect = PixelAspect::Classic;
   std::string dataDirectory;  // "" : where the program was started
+  std::string recordPath;     // --record=FILE
+  std::string replayPath;     // --replay=FILE
+  bool headless = false;      // replay without a window
 };
 
 struct ParsedHostOptions {

@@ -1,5 +1,6 @@
 #include "platform/host.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/fingerprint.h"
 #include "platform/pc/internal.h"
 
 namespace pc {
@@ -32,6 +33,7 @@ void ResetMachine() {
   ResetEnvironment();
   ResetSoundDevices();
   ResetDos();
+  ResetKeptFiles();
 }
 
 void Interrupt(std::uint8_t number, Registers& registers) {

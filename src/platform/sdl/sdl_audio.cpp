@@ -9,6 +9,7 @@
 
 #include "platform/host.h"
 #include "platform/pc/audio_stream.h"
+#include "platform/pc/session.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host {
@@ -18,7 +19,12 @@ namespace {
 // the game; about 10 ms at the usual rates.
 constexpr int kBufferMicros = 10000;
 
+// A device left silent this long is closed, so that an idle game does not
+// keep the sound system busy; the next sound opens it again.
+constexpr std::int64_t kIdleCloseMicros = 10000000;
+
 SDL_AudioDeviceID device = 0;
+std::int64_t soundEndsMicros = 0;  // real time when the queued sound ends
 bool deviceFailed = false;
 std::unique_ptr<pc::AudioStream> stream;
 int deviceChannels = 2;
@@ -112,17 +118,32 @@ bool OpenDevice() {
 
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
+  // A headless replay has no sound to play.
+  if (pc::session::Headless()) return;
   if (deviceFailed || (device == 0 && !OpenDevice())) return;
   SDL_LockAudioDevice(device);
   stream->Append(samples, frames, rateHz, channels);
+  const std::int64_t queuedMicros = stream->QueuedMicros();
   SDL_UnlockAudioDevice(device);
+  soundEndsMicros = sdl::RealMicros() + queuedMicros;
 }
 
 namespace sdl {
 
 void CloseAudio() {
-  if (device != 0) SDL_CloseAudioDevice(device);
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device = 0;
+  stream.reset();
+}
+
+void CloseIdleAudio() {
+  if (device == 0 || RealMicros() < soundEndsMicros + kIdleCloseMicros) return;
+  SDL_LockAudioDevice(device);
+  const bool idle = stream->Idle();
+  SDL_UnlockAudioDevice(device);
+  if (idle) CloseAudio();
 }
 
 }  // namespace sdl

@@ -1,5 +1,5 @@
-// The machine clock from the performance counter, and the time of day at
-// its start.
+// Real time from the performance counter, and the time of day at its
+// start; the machine clock follows it through the session (pc/session.h).
 #include <time.h>
 
 #include <cerrno>
@@ -37,15 +37,14 @@ void SleepMicros(std::int64_t micros) {
   }
 }
 
-}  // namespace sdl
-
-std::int64_t NowMicros() {
+std::int64_t RealMicros() {
   const Uint64 ticks = SDL_GetPerformanceCounter() - startCounter;
   // Whole seconds and the rest apart, so that the product cannot overflow.
   return static_cast<std::int64_t>(ticks / counterHz * 1000000 +
                                    ticks % counterHz * 1000000 / counterHz);
 }
 
-double StartTimeOfDay() { return startTimeOfDay; }
+double StartWallTimeOfDay() { return startTimeOfDay; }
 
+}  // namespace sdl
 }  // namespace host

@@ -1,12 +1,15 @@
-// Window events into the machine: keys into the keyboard buffer as a DOS
-// keyboard gives them, the desktop pointer into the mouse driver, and the
-// window's own requests (close, expose, resize, fullscreen).
+// Window events into the machine: keys for the keyboard buffer as a DOS
+// keyboard gives them, the desktop pointer for the mouse driver, and the
+// window's own requests (close, expose, resize, fullscreen). Input and the
+// close go through the session, which hands them to the machine at its wait
+// points (pc/session.h).
 #include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "platform/host.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/session.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host::sdl {
@@ -110,7 +113,7 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   }
   if (modifiers & KMOD_ALT) return;
   const std::string dosKey = DosKeyFor(key, modifiers);
-  if (!dosKey.empty()) pc::PushKey(dosKey);
+  if (!dosKey.empty()) pc::session::QueueKey(dosKey);
 }
 
 // Decodes one UTF-8 character at `text`, advancing it; U+FFFD when
@@ -134,7 +137,7 @@ void TextInput(const char* text) {
   while (*text) {
     const char32_t character = NextCharacter(text);
     if (character >= 0x20 && character < 0x7F) {
-      pc::PushKey(std::string(1, static_cast<char>(character)));
+      pc::session::QueueKey(std::string(1, static_cast<char>(character)));
       continue;
     }
     const Cp437Character* cp437 =
@@ -143,14 +146,14 @@ void TextInput(const char* text) {
                        return c.unicode == character;
                      });
     if (cp437 != std::end(kCp437Characters))
-      pc::PushKey(std::string(1, static_cast<char>(cp437->code)));
+      pc::session::QueueKey(std::string(1, static_cast<char>(cp437->code)));
   }
 }
 
 void MovePointer(int windowX, int windowY) {
   const pc::PicturePoint point =
       pc::MapWindowPoint(Geometry(), windowX, windowY);
-  pc::SetMousePosition(point.driverX, point.driverY);
+  pc::session::QueueMouseMove(point.driverX, point.driverY);
   ShowDesktopPointer(!point.onPicture);
 }
 
@@ -170,7 +173,8 @@ int ButtonBit(Uint8 button) {
 void WindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      host::End();
+      pc::session::QueueClose();
+      break;
     case SDL_WINDOWEVENT_LEAVE:
       ShowDesktopPointer(true);
       break;
@@ -179,7 +183,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
       // button held down for the game.
       if (mouseButtons != 0) {
         mouseButtons = 0;
-        pc::SetMouseButtons(0);
+        pc::session::QueueMouseButtons(0);
       }
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -198,7 +202,8 @@ void WindowEvent(const SDL_WindowEvent& event) {
 bool HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      host::End();
+      pc::session::QueueClose();
+      break;
     case SDL_WINDOWEVENT:
       WindowEvent(event.window);
       break;
@@ -224,7 +229,7 @@ bool HandleEvent(const SDL_Event& event) {
                               : mouseButtons & ~bit;
       if (buttons == mouseButtons) break;
       mouseButtons = buttons;
-      pc::SetMouseButtons(buttons);
+      pc::session::QueueMouseButtons(buttons);
       return true;
     }
     default:

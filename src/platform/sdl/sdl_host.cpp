@@ -1,11 +1,11 @@
-// The SDL2 host: starts SDL and the window, and turns the machine's wait
-// points into sleep, so that the game's busy loops cost the desktop next
-// to nothing while the player thinks.
+// The SDL2 host: reads the options, starts SDL and the window, and ends
+// them. Its wait points belong to the session (sdl_session.cpp), which paces
+// the machine clock to real time and sleeps while the player thinks, so that
+// the game's busy loops cost the desktop next to nothing.
 #include "platform/sdl/sdl_host.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,44 +14,13 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/pc/devices.h"
 #include "platform/pc/host_options.h"
+#include "platform/pc/session.h"
 
 namespace host {
 namespace {
 
-// A wait for input sleeps at most this long without looking around.
-constexpr std::int64_t kLongestInputSleepMicros = 500000;
-// Clock polls in a row that return at once before the clock waits sleep.
-constexpr int kAwakeClockPolls = 4;
-constexpr std::int64_t kClockSliceMicros = 1000;
-// Device waits sleep through SDL (waking for events) down to this much
-// before their deadline, and the rest precisely.
-constexpr std::int64_t kPreciseSleepMicros = 2000;
-
-// Sleeps until an event comes or `untilMicros`, at most `longestMicros`;
-// an event that comes is handled with any that follow it.
-void SleepForEvents(std::int64_t untilMicros, std::int64_t longestMicros) {
-  const std::int64_t micros =
-      std::min(untilMicros - NowMicros(), longestMicros);
-  if (micros <= 0) return;
-  const int ms = static_cast<int>((micros + 999) / 1000);
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, ms) && !sdl::HandleEvent(event))
-    sdl::PumpEvents();
-  sdl::PresentIfNeeded();
-}
-
-void WaitForDevice(std::int64_t deadlineMicros) {
-  const std::int64_t left = deadlineMicros - NowMicros();
-  if (left <= 0) return;
-  if (left > kPreciseSleepMicros) {
-    SleepForEvents(deadlineMicros - kPreciseSleepMicros / 2,
-                   kLongestInputSleepMicros);
-    return;
-  }
-  sdl::SleepMicros(left);
-}
+bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
   std::fprintf(stderr, "morlex: %s\n%s", problem.c_str(),
@@ -59,9 +28,16 @@ void WaitForDevice(std::int64_t deadlineMicros) {
   std::exit(2);
 }
 
+[[noreturn]] void Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "morlex: %s\n", message.c_str());
+  if (windowOpen) sdl::CloseWindow();
+  SDL_Quit();
+  std::exit(status);
+}
+
 // The host's options, handled before anything starts: help and version
 // end here, and --data-dir makes its directory the one the game starts in.
-sdl::WindowSettings ReadOptions(int argc, char** argv) {
+pc::HostOptions ReadOptions(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i]);
   const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
@@ -86,68 +62,41 @@ sdl::WindowSettings ReadOptions(int argc, char** argv) {
       Refuse("--data-dir: cannot enter '" + directory +
              "': " + std::strerror(errno));
   }
-  return {parsed.options.fullscreen, parsed.options.scale,
-          parsed.options.aspect};
+  return parsed.options;
 }
 
 }  // namespace
 
 void Start(int argc, char** argv) {
-  const sdl::WindowSettings settings = ReadOptions(argc, argv);
+  const pc::HostOptions options = ReadOptions(argc, argv);
+  const sdl::SessionOptions session{options.recordPath, options.replayPath,
+                                    options.headless};
   sdl::StartClock();
+  std::string error;
+  if (options.headless) {
+    if (!sdl::StartSession(session, error))
+      Fail(error, pc::session::kReplayRefused);
+    return;
+  }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "MORLEX");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "morlex: cannot start the display: %s\n",
-                 SDL_GetError());
-    std::exit(1);
-  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   SDL_EnableScreenSaver();
-  if (!sdl::OpenWindow(settings)) {
-    std::fprintf(stderr, "morlex: cannot open the window: %s\n",
-                 SDL_GetError());
-    SDL_Quit();
-    std::exit(1);
-  }
+  if (!sdl::OpenWindow({options.fullscreen, options.scale, options.aspect}))
+    Fail(std::string("cannot open the window: ") + SDL_GetError(), 1);
+  windowOpen = true;
+  if (!sdl::StartSession(session, error)) Fail(error, 1);
   sdl::PresentIfNeeded();
-}
-
-void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
-  if (kind == WaitKind::Input && repeats < 1) {
-    // The first poll of an input loop sees the state that the previous one
-    // saw: a loop that remembers its first poll (WaitMouseChange) must not
-    // take a new press for the state it waits to change from.
-    sdl::PresentIfNeeded();
-    return;
-  }
-  sdl::PumpEvents();
-  sdl::PresentIfNeeded();
-  const std::int64_t presentCheck = sdl::NextPresentCheckMicros();
-  switch (kind) {
-    case WaitKind::Input:
-      SleepForEvents(std::min({deadlineMicros, pc::NextDisplayChangeMicros(),
-                               presentCheck}),
-                     kLongestInputSleepMicros);
-      return;
-    case WaitKind::Device:
-      if (deadlineMicros != kNoDeadline) {
-        WaitForDevice(std::min(deadlineMicros, presentCheck));
-        return;
-      }
-      [[fallthrough]];
-    case WaitKind::Clock:
-      if (repeats < kAwakeClockPolls) return;
-      sdl::SleepMicros(kClockSliceMicros);
-      return;
-  }
 }
 
 void End() {
+  const int status = pc::session::Finish();
   sdl::CloseAudio();
-  sdl::CloseWindow();
+  if (windowOpen) sdl::CloseWindow();
   SDL_Quit();
-  std::exit(0);
+  std::exit(status);
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/pc/devices.h"
 #include "platform/pc/viewport.h"
@@ -19,7 +20,19 @@ struct WindowSettings {
 
 // Clock.
 void StartClock();
+std::int64_t RealMicros();
+double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
+
+// The session (pc/session.h): live, recorded or replayed, as the options
+// ask. StartSession returns false, with a message, when it cannot start;
+// headless replays open no window.
+struct SessionOptions {
+  std::string recordPath;
+  std::string replayPath;
+  bool headless = false;
+};
+bool StartSession(const SessionOptions& options, std::string& error);
 
 // Window and presenting.
 bool OpenWindow(const WindowSettings& settings);
@@ -48,6 +61,7 @@ bool HandleEvent(const SDL_Event& event);
 
 // Audio.
 void CloseAudio();
+void CloseIdleAudio();
 
 // F12: saves what the window shows as a PNG and says where on standard
 // error.

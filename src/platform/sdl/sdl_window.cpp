@@ -207,7 +207,7 @@ void CloseWindow() {
 
 void PresentIfNeeded() {
   if (!renderer) return;
-  const std::int64_t now = host::NowMicros();
+  const std::int64_t now = RealMicros();
   if (!presentNeeded && now - lastPresentMicros < kPresentGapMicros) {
     checkDeferred = true;
     return;
@@ -221,6 +221,7 @@ void PresentIfNeeded() {
   lastPresentMicros = now;
 }
 
+// In real time, as the presents are.
 std::int64_t NextPresentCheckMicros() {
   return checkDeferred ? lastPresentMicros + kPresentGapMicros : kNoDeadline;
 }

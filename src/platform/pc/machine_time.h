@@ -1,0 +1,29 @@
+// How the machine clock moves at wait points; both hosts keep to it, so that
+// a run is the same wherever the same input reaches the same wait points:
+//   - a Clock wait (a busy pause reading the time of day) advances it 1 ms;
+//   - a Device wait jumps to the device's deadline (1 ms when there is none
+//     or it has passed);
+//   - a wait for input moves it only as the player does: by script steps,
+//     or in the real window by the real time that passed before an event.
+// Every wait point but a wait for input moves the clock forward.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+
+namespace pc {
+
+constexpr std::int64_t kClockWaitMicros = 1000;
+
+inline std::int64_t MachineTimeAfterWait(host::WaitKind kind,
+                                         std::int64_t deadlineMicros,
+                                         std::int64_t nowMicros) {
+  if (kind == host::WaitKind::Input) return nowMicros;
+  if (kind == host::WaitKind::Device && deadlineMicros != host::kNoDeadline &&
+      deadlineMicros > nowMicros)
+    return deadlineMicros;
+  return nowMicros + kClockWaitMicros;
+}
+
+}  // namespace pc

@@ -1,0 +1,109 @@
+// The SDL2 host's side of the session (pc/session.h): real time, sleeping
+// that wakes for window events, and the choice between a live run, perhaps
+// recorded, and a replay in the window or headless.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/host.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/replay_file.h"
+#include "platform/pc/session.h"
+#include "platform/sdl/sdl_host.h"
+
+#ifndef MORLEX_VERSION
+#define MORLEX_VERSION "unknown"
+#endif
+
+namespace host {
+namespace sdl {
+namespace {
+
+// Sleeps that end this close to their time end with a precise sleep
+// instead of an event wait, whose timeout counts whole milliseconds.
+constexpr std::int64_t kPreciseSleepMicros = 2000;
+constexpr std::int64_t kLongestEventWaitMicros = 500000;
+
+class WindowOutside final : public pc::session::Outside {
+ public:
+  std::int64_t RealMicros() override { return sdl::RealMicros(); }
+
+  void Pump() override {
+    PumpEvents();
+    PresentIfNeeded();
+    CloseIdleAudio();
+  }
+
+  void Sleep(std::int64_t untilMicros) override {
+    const std::int64_t until = std::min(untilMicros, NextPresentCheckMicros());
+    const std::int64_t left =
+        std::min(until - sdl::RealMicros(), kLongestEventWaitMicros);
+    if (left > kPreciseSleepMicros) {
+      SDL_Event event;
+      const int ms = static_cast<int>((left - kPreciseSleepMicros / 2) / 1000);
+      if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    } else {
+      SleepMicros(left);
+    }
+    Pump();
+  }
+};
+
+WindowOutside window;
+std::unique_ptr<pc::replay::Sandbox> sandbox;
+
+// The replayed game runs in a scratch directory with copies of the data
+// that this game would find, and the high-score file as the recording had
+// it, so that the player's own files stay as they are.
+bool PrepareReplay(const std::string& path, pc::script::Script& recording,
+                   std::string& error) {
+  if (!pc::replay::ReadRecording(path, recording, error)) return false;
+  std::vector<std::string> candidates = {pc::DosCurrentDirectory()};
+  for (const std::string& candidate : pc::DataDirectoryCandidates())
+    candidates.push_back(candidate);
+  const std::string data = pc::replay::FindDataDirectory(candidates);
+  if (data.empty()) {
+    error = "cannot find the game's data (MORLEX.FNT) to replay with";
+    return false;
+  }
+  sandbox = std::make_unique<pc::replay::Sandbox>();
+  if (!sandbox->Make(data, recording.files, error)) return false;
+  if (chdir(sandbox->Directory().c_str()) != 0) {
+    error = "cannot enter the replay's scratch directory: " +
+            std::string(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StartSession(const SessionOptions& options, std::string& error) {
+  if (options.replayPath.empty()) {
+    pc::session::LiveSettings settings;
+    settings.startTimeOfDay = StartWallTimeOfDay();
+    settings.gameVersion = MORLEX_VERSION;
+    settings.recordingPath = options.recordPath;
+    return pc::session::StartLive(window, settings, error);
+  }
+  pc::script::Script recording;
+  if (!PrepareReplay(options.replayPath, recording, error)) return false;
+  pc::session::StartReplay(options.headless ? nullptr : &window,
+                           {options.replayPath, MORLEX_VERSION},
+                           std::move(recording));
+  return true;
+}
+
+}  // namespace sdl
+
+std::int64_t NowMicros() { return pc::session::NowMicros(); }
+double StartTimeOfDay() { return pc::session::StartTimeOfDay(); }
+
+void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
+  pc::session::Wait(kind, deadlineMicros, repeats);
+}
+
+}  // namespace host
