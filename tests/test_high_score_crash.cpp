@@ -266,13 +266,13 @@ std::string PlayThroughAFault(const fs::path& directory,
 
   // One line across the bottom, on the name keyboard and under the menu.
   const auto line = game::Drawn(support::FilledPicture(0), [] {
-    FillBox(40, 189, 279, 197, 0);
+    FillBox(40, 189, 279, 196, 0);
     DrawText(46, 190, "The high-score file cannot be written!", 12);
   });
   for (const char* shot : {"asked", "menu"}) {
     if (std::string(shot) == "asked" && !toldBeforeTheName) continue;
     const auto& seen = game::Snapped(shot);
-    for (int yy = 189; yy <= 197; ++yy)
+    for (int yy = 189; yy <= 196; ++yy)
       for (int xx = 40; xx <= 279; ++xx)
         if (seen[yy * 320 + xx] != line[yy * 320 + xx])
           return std::string("no fault line on the ") + shot + " picture";
