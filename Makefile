@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:str
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-.PHONY: all setup configure build run test test-sanitize soak install bench clean
+.PHONY: all setup configure build run test test-sanitize soak install bench clean deb screenshots
 
 all: build
 
@@ -50,6 +50,15 @@ soak: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of the installed tree, in $(BUILD).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures, drawn again by the game from
+# docs/screenshots/tour.script.
+screenshots: build
+	MORLEX_UPDATE_SCREENSHOTS=1 ./$(BUILD)/tests/test_screenshots
 
 bench: build
 	bash bench/run.sh $(BUILD)
