@@ -11,11 +11,17 @@ PREFIX ?= /usr/local
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# The fuzz targets, built with clang: a short run of each in make test, a
+# longer one in make fuzz.
+FUZZ_BUILD ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 4
+
 # The long soak: random games on the headless host (make soak).
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-.PHONY: all setup configure build run test test-sanitize soak install bench clean deb screenshots
+.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean deb screenshots
 
 all: build
 
@@ -36,6 +42,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -44,6 +51,9 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 test-sanitize: setup $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+fuzz: setup
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 soak: build
 	./$(BUILD)/tests/soak --games=$(SOAK_GAMES) --seed=$(SOAK_SEED) --every=1000
@@ -64,4 +74,4 @@ bench: build
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

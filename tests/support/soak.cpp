@@ -691,7 +691,7 @@ class Driver {
 };
 
 // One program run, from start-up to QUIT; throws what went wrong.
-void RunSession(Driver& driver) {
+void RunSession(const Driver& driver) {
   try {
     RunMorlex();
     driver.Fail("the program returned");
