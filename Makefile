@@ -21,7 +21,7 @@ FUZZ_TEST_SECONDS ?= 4
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean
+.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean deb screenshots
 
 all: build
 
@@ -60,6 +60,15 @@ soak: build
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of the installed tree, in $(BUILD).
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures, drawn again by the game from
+# docs/screenshots/tour.script.
+screenshots: build
+	MORLEX_UPDATE_SCREENSHOTS=1 ./$(BUILD)/tests/test_screenshots
 
 bench: build
 	bash bench/run.sh $(BUILD)

@@ -25,6 +25,7 @@
 #include "platform/pc/script_player.h"
 #include "platform/pc/session.h"
 #include "support/machine.h"
+#include "support/replay.h"
 
 namespace {
 
@@ -257,6 +258,48 @@ TEST(LiveSession, ItsRecordingReplaysToTheSameMachineAtEveryWaitPoint) {
   for (const char* line : {"\nkey 0x0091 at ", "\nmove 150 100 at 2.6\n",
                            "\nrelease after ", "\nidle ", "\nend\n"})
     EXPECT_NE(recording.find(line), std::string::npos) << line << recording;
+}
+
+// Everything a replay shows, hears and leaves behind.
+struct RunOutcome {
+  std::vector<std::vector<std::uint8_t>> pages;
+  std::vector<std::vector<std::uint8_t>> sound;
+  std::int64_t endMicros = 0, inputWaits = 0, clockWaits = 0;
+  std::vector<std::uint8_t> scores;
+  bool operator==(const RunOutcome&) const = default;
+};
+
+RunOutcome ReplayTour() {
+  support::ProgramRun run;
+  RunOutcome outcome;
+  const script::Script tour = support::ParsedScript(
+      support::ReadTextFile(MORLEX_SOURCE_DIR "/docs/screenshots/tour.script"));
+  // The menu from the game, then the high-score screen, which makes the
+  // high-score file.
+  script::Script steps = tour;
+  for (const char* line :
+       {"idle 1", "move 316 192", "idle 1", "press left", "idle 1", "release",
+        "idle 1", "move 160 72", "idle 1", "press left", "idle 1", "release",
+        "idle 1", "snap scores"})
+    steps.steps.push_back(script::Parse(line).steps.at(0));
+  EXPECT_EQ(run.Run(steps), support::RunEnd::ScriptEnded);
+  for (const char* name : {"title", "menu", "game", "scores"})
+    outcome.pages.push_back(host::headless::SnapshotNamed(name).page);
+  for (const auto& chunk : host::headless::CapturedAudio())
+    outcome.sound.push_back(chunk.samples);
+  outcome.endMicros = host::NowMicros();
+  outcome.inputWaits = host::headless::CountedWaits().input;
+  outcome.clockWaits = host::headless::CountedWaits().clock;
+  outcome.scores = run.FileBytes("morlex.hsc");
+  return outcome;
+}
+
+TEST(Replay, TheSameScriptTwiceGivesTheSameRun) {
+  const RunOutcome first = ReplayTour();
+  const RunOutcome second = ReplayTour();
+  EXPECT_FALSE(first.sound.empty());
+  EXPECT_EQ(first.scores.size(), 60u * 21u);
+  EXPECT_TRUE(first == second);
 }
 
 TEST(LiveSession, AnUnwritableRecordingIsRefusedAtTheStart) {

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# A real-window run, recorded: the sound question, the title, five mines, a
+# game won with clicks at the safe cells (found by replaying the recording
+# so far), the name keyboard, the high-score file updated, QUIT. Its
+# recording then replays headless twice and in the window, each time to the
+# same final picture and the same high-score bytes; edited copies of it
+# stop where they leave the run.
+# Called as: bash record_replay.sh <morlex binary> <build dir> <source dir>
+set -u
+morlex=$(realpath "$1")
+build=$(realpath "$2")
+
+work=$(mktemp -d)
+x_server=""
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/rec.mrr" ] && cp "$work/rec.mrr" "$build/record_replay_failure.mrr" &&
+    echo "the recording is kept as $build/record_replay_failure.mrr"
+  echo "--- the game's output:"
+  cat "$work/out" 2>/dev/null
+  exit 1
+}
+
+for tool in Xvfb xdotool xwininfo od; do
+  command -v "$tool" >/dev/null ||
+    { echo "SKIP: $tool is missing (scripts/setup.sh installs it)"; exit 0; }
+done
+closer="$build/tests/close_window"
+cells="$build/tests/safe_cells"
+[ -x "$closer" ] && [ -x "$cells" ] || fail "the test helpers were not built"
+
+for number in 71 72 73 74; do
+  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  x_server=$!
+  for _ in $(seq 50); do
+    xwininfo -display ":$number" -root >/dev/null 2>&1 && break
+    kill -0 "$x_server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if xwininfo -display ":$number" -root >/dev/null 2>&1; then
+    export DISPLAY=":$number"
+    break
+  fi
+  kill "$x_server" 2>/dev/null
+  x_server=""
+done
+[ -n "$x_server" ] || { echo "SKIP: Xvfb could not start on :71 to :74"; exit 0; }
+
+# 64-bit FNV-1a of a file, as the recording's checks print it.
+fingerprint() {
+  local hash=$((0xcbf29ce484222325)) byte
+  for byte in $(od -An -v -tu1 "$1"); do
+    hash=$(((hash ^ byte) * 0x100000001b3))
+  done
+  printf '%016x\n' "$hash"
+}
+
+# The run's directory holds the data, so the game keeps its high-score file
+# there; a file with records for every mine count but five, which is empty.
+run="$work/run"
+mkdir -p "$run" "$work/home"
+cp "$build"/data/*.FNT "$build"/data/*.DSC "$build"/data/*.mrx "$run"/
+for mines in $(seq 5 5 300); do
+  seconds=$((mines == 5 ? 0 : 900 + mines))
+  name=$([ "$mines" = 5 ] && echo "" || echo "EARLIER")
+  printf "$(printf '\\%03o\\%03o' $((mines % 256)) $((mines / 256)))"
+  printf '%-15s' "$name"
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((seconds % 256)) \
+    $((seconds / 256)) 0 0)"
+done >"$run/morlex.hsc"
+cp "$run/morlex.hsc" "$work/seed.hsc"
+
+cd "$run"
+HOME="$work/home" SDL_AUDIODRIVER=dummy "$morlex" --record="$work/rec.mrr" \
+  >"$work/out" 2>&1 &
+game=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled MORLEX within 10 s"
+geometry=$(xwininfo -id "$window")
+left=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$geometry")
+top=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$geometry")
+width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
+height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+
+# Clicks picture pixel ($1, $2) and waits $3 seconds for the game.
+click() {
+  xdotool mousemove $((left + ($1 * width + width / 2) / 320)) \
+    $((top + ($2 * height + height / 2) / 200))
+  sleep 0.1
+  xdotool click 1
+  sleep "$3"
+}
+
+# The recording so far has reached a line that starts with $1.
+await_line() {
+  for _ in $(seq 100); do
+    grep -q "^$1" "$work/rec.mrr" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+await_line "env BLASTER" || fail "the recording has no start"
+sleep 1
+xdotool key 2
+await_line "key 2" || fail "the answer key was not recorded"
+sleep 1
+click 230 152 3  # the title's OK, then the dissolve
+click 100 64 1.5  # NEW GAME
+for _ in $(seq 15); do click 160 120 0.8; done  # down to five mines
+click 220 144 2  # OK: the board, its mines placed
+
+cp "$work/rec.mrr" "$work/so_far.mrr"
+"$cells" "$work/so_far.mrr" >"$work/cells" 2>"$work/cells.err" ||
+  fail "the recording so far does not replay: $(cat "$work/cells.err")"
+[ -s "$work/cells" ] || fail "no safe cell to click"
+while read -r x y; do click "$x" "$y" 0.3; done <"$work/cells"
+sleep 2
+click 200 96 1.5  # the result's OK
+click 216 144 1.5  # the name keyboard's OK, with no name
+click 160 128 1  # QUIT
+for _ in $(seq 50); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game" 2>/dev/null && fail "still running after QUIT"
+wait "$game"
+status=$?
+game=""
+[ "$status" = 0 ] || fail "exit status $status after QUIT"
+
+recording="$work/rec.mrr"
+tail -1 "$recording" | grep -qx end || fail "the recording has no end"
+cmp -s "$run/morlex.hsc" "$work/seed.hsc" &&
+  fail "the won game did not change the high-score file"
+picture=$(grep '^check [0-9a-f]*$' "$recording" | tail -1 | cut -d' ' -f2)
+scores=$(grep -i '^check morlex.hsc ' "$recording" | tail -1 | cut -d' ' -f3)
+[ "$scores" = "$(fingerprint "$run/morlex.hsc")" ] ||
+  fail "the recording's high-score check is not the file's fingerprint"
+grep -qi '^file morlex.hsc 1260 ' "$recording" ||
+  fail "the recording does not carry the high-score file as it was found"
+
+# Replays: the recording's final checks hold the picture and the file.
+replay() {
+  (cd "$work" && "$morlex" --replay="$1" "${@:2}" >"$work/replay.out" 2>&1)
+}
+for attempt in 1 2; do
+  replay "$recording" --headless ||
+    fail "headless replay $attempt: $(cat "$work/replay.out")"
+  grep -q "matches its recording" "$work/replay.out" ||
+    fail "headless replay $attempt: $(cat "$work/replay.out")"
+  cp "$work/replay.out" "$work/replay$attempt.out"
+done
+cmp -s "$work/replay1.out" "$work/replay2.out" ||
+  fail "two headless replays said different things"
+cmp -s "$run/morlex.hsc" "$work/seed.hsc" &&
+  fail "a replay wrote into the player's high-score file"
+
+# An edited picture check, an edited click, and a changed high-score file.
+sed "s/^check $picture\$/check 0123456789abcdef/" "$recording" >"$work/edited.mrr"
+replay "$work/edited.mrr" --headless
+[ $? = 3 ] && grep -q "picture differs" "$work/replay.out" ||
+  fail "an edited picture check was not caught: $(cat "$work/replay.out")"
+first=$(head -1 "$work/cells")
+awk -v first="move $first" '!done && index($0, first) == 1 {
+      sub(/^move [0-9.]+ [0-9]+/, "move 2 2"); done = 1 } { print }' \
+  "$recording" >"$work/edited.mrr"
+replay "$work/edited.mrr" --headless
+[ $? = 3 ] || fail "an edited click was not caught: $(cat "$work/replay.out")"
+hex=$(od -An -v -tx1 "$work/seed.hsc" | tr -d ' \n')
+changed="${hex:0:60}ff${hex:62}"
+sed "s/^file \([Mm][Oo][Rr][Ll][Ee][Xx].[Hh][Ss][Cc]\) 1260 .*/file \1 1260 $changed/" \
+  "$recording" >"$work/edited.mrr"
+replay "$work/edited.mrr" --headless
+[ $? = 3 ] || fail "a changed high-score file was not caught"
+
+# In the window, paced to real time.
+SDL_AUDIODRIVER=dummy replay "$recording" ||
+  fail "the replay in the window: $(cat "$work/replay.out")"
+grep -q "matches its recording" "$work/replay.out" ||
+  fail "the replay in the window: $(cat "$work/replay.out")"
+echo "PASS: recorded a won game in the window; replays match headless" \
+  "(twice) and in the window; edited recordings stop"
