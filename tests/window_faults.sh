@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window when its machine turns against it: SIGTERM at the sound
-# question, SIGINT on the title page, SIGTERM while the dissolve plays its
-# sounds, the window's connection killed on the menu, and the X server
+# question, SIGINT on the title page, SIGTERM after a click while the
+# dissolve plays its sounds, the window's connection killed on the menu, and the X server
 # killed under the running game. Each time the game must be gone within a
 # few seconds (a signal ends it as the close button does, with status 0; a
 # lost display with a message and a failure status), and the high-score
@@ -17,14 +17,18 @@ for tool in Xvfb xdotool import convert; do
 done
 
 display=""
-for n in 81 82 83 84; do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+# A display is free when no live server holds its lock (a server killed
+# under a game leaves its lock behind).
+for n in 81 82; do
+  holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || holder=""
+  if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     display=":$n"
     break
   fi
 done
 if [ -z "$display" ]; then
-  echo "no free display among :81 to :84" >&2
+  echo "no free display among :81 and :82" >&2
   exit 1
 fi
 
@@ -172,12 +176,15 @@ answer 1
 kill -INT "$game"
 expect_end "SIGINT on the title page" 3 0
 
+# An impatient click during the dissolve waits for the game to look at the
+# mouse; the signal must not wait behind it.
 start_game
 answer 1
 click 232 152
 sleep 0.4
+click 100 64
 kill -TERM "$game"
-expect_end "SIGTERM while the dissolve plays its sounds" 3 0
+expect_end "SIGTERM after a click while the dissolve plays its sounds" 3 0
 
 start_game
 answer 2
@@ -197,5 +204,6 @@ wait_for_menu
 kill -KILL "$xvfb"
 wait "$xvfb" 2>/dev/null || true
 xvfb=""
+rm -f "/tmp/.X${display#:}-lock" "/tmp/.X11-unix/X${display#:}"
 expect_end "the X server killed under the game" 5 failure
 echo "the game said: $(head -1 "$work/game.log")"
