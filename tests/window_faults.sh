@@ -20,7 +20,7 @@ display=""
 # A display is free when no live server holds its lock (a server killed
 # under a game leaves its lock behind).
 for n in 81 82; do
-  holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || holder=""
+  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
   if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     display=":$n"
