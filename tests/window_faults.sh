@@ -75,7 +75,7 @@ start_game() {
   game=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1) || true
+    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -92,7 +92,7 @@ point() {
 }
 
 colour_at() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
   read -r wx wy <<<"$(point "$1" "$2")"
   convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
 }
