@@ -128,7 +128,7 @@ launch() {
   for _ in $(seq 2000); do
     window=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1) || true
     if [ -n "$window" ] &&
-      import -window "$window" "$work/first.png" 2>/dev/null &&
+      timeout 10 import -window "$window" "$work/first.png" 2>/dev/null &&
       [ "$(convert "$work/first.png" -format %k info: 2>/dev/null)" -gt 1 ]; then
       break
     fi
@@ -165,7 +165,7 @@ click() {
   sleep 0.3
 }
 colour_at() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
   eval "$(xdotool getwindowgeometry --shell "$window")"
   convert "$work/shot.png" -format \
     "%[hex:p{$(((2 * $1 + 1) * WIDTH / 640)),$(((2 * $2 + 1) * HEIGHT / 400))}]" \

@@ -17,7 +17,7 @@ done
 display=""
 # A display is free when no live server holds its lock (a server killed
 # under a game leaves its lock behind).
-for n in 83 84; do
+for n in 83 84 81 82; do
   holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
   if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
@@ -26,7 +26,7 @@ for n in 83 84; do
   fi
 done
 if [ -z "$display" ]; then
-  echo "no free display among :83 and :84" >&2
+  echo "no free display among :81 to :84" >&2
   exit 1
 fi
 

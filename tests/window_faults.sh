@@ -19,7 +19,7 @@ done
 display=""
 # A display is free when no live server holds its lock (a server killed
 # under a game leaves its lock behind).
-for n in 81 82; do
+for n in 81 82 83 84; do
   holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
   if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
@@ -28,7 +28,7 @@ for n in 81 82; do
   fi
 done
 if [ -z "$display" ]; then
-  echo "no free display among :81 and :82" >&2
+  echo "no free display among :81 to :84" >&2
   exit 1
 fi
 
