@@ -63,9 +63,13 @@ for mines in $(seq 5 5 300); do
 done >"$run/morlex.hsc"
 cp "$run/morlex.hsc" "$work/seed.hsc"
 
+# The desktop's libraries that SDL loads for a window (D-Bus, the GL
+# driver) keep memory to the end, which a sanitized build would report as
+# leaks; the window's runs leave leak checks to the headless replays.
+window_asan="${ASAN_OPTIONS:-}:detect_leaks=0"
 cd "$run"
-HOME="$work/home" SDL_AUDIODRIVER=dummy "$morlex" --record="$work/rec.mrr" \
-  >"$work/out" 2>&1 &
+HOME="$work/home" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$window_asan" \
+  "$morlex" --record="$work/rec.mrr" >"$work/out" 2>&1 &
 game=$!
 
 find_game_window || fail "no window titled MORLEX within 10 s"
@@ -162,7 +166,7 @@ replay "$work/edited.mrr" --headless
 [ $? = 3 ] || fail "a changed high-score file was not caught"
 
 # In the window, paced to real time.
-SDL_AUDIODRIVER=dummy replay "$recording" ||
+SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$window_asan" replay "$recording" ||
   fail "the replay in the window: $(cat "$work/replay.out")"
 grep -q "matches its recording" "$work/replay.out" ||
   fail "the replay in the window: $(cat "$work/replay.out")"
