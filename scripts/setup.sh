@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick sox valgrind
+  xvfb xauth xdotool x11-utils imagemagick sox valgrind pulseaudio
   desktop-file-utils appstream man-db bsdextrautils
 )
 

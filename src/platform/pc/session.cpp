@@ -78,6 +78,13 @@ void Deliver(const script::Action& event, Timing timing, std::int64_t micros) {
 // change of the buttons waits for the game to poll the first, so that a
 // quick click during a pause still counts.
 void DeliverAllPending() {
+  // Closing the window, or a signal, ends the game at once, even behind a
+  // click that waits for the game to look at the mouse.
+  if (std::any_of(live->pending.begin(), live->pending.end(),
+                  [](const script::Action& event) {
+                    return std::holds_alternative<script::Close>(event);
+                  }))
+    Deliver(script::Close{}, Timing::At, machineMicros);
   while (!live->pending.empty()) {
     const script::Action event = live->pending.front();
     const bool buttons = std::holds_alternative<script::Buttons>(event);

@@ -23,9 +23,16 @@ constexpr int kBufferMicros = 10000;
 // keep the sound system busy; the next sound opens it again.
 constexpr std::int64_t kIdleCloseMicros = 10000000;
 
+// After a device went away, a sound looks for one again this often, so
+// that a restarted sound server is found without a flood of attempts.
+constexpr std::int64_t kRetryMicros = 2000000;
+
 SDL_AudioDeviceID device = 0;
 std::int64_t soundEndsMicros = 0;  // real time when the queued sound ends
 bool deviceFailed = false;
+bool failureTold = false;
+bool retryAfterLoss = false;
+std::int64_t retryAtMicros = 0;
 std::unique_ptr<pc::AudioStream> stream;
 int deviceChannels = 2;
 
@@ -44,9 +51,12 @@ Uint16 BufferFrames(int rateHz) {
 }
 
 bool Fail(const char* what, const char* detail) {
-  std::fprintf(stderr, "morlex: %s (%s); the game plays without sound\n", what,
-               detail);
+  if (!failureTold)
+    std::fprintf(stderr, "morlex: %s (%s); the game plays without sound\n",
+                 what, detail);
+  failureTold = true;
   deviceFailed = true;
+  retryAtMicros = sdl::RealMicros() + kRetryMicros;
   return false;
 }
 
@@ -120,7 +130,11 @@ void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
   // A headless replay has no sound to play.
   if (pc::session::Headless()) return;
-  if (deviceFailed || (device == 0 && !OpenDevice())) return;
+  if (deviceFailed) {
+    if (!retryAfterLoss || sdl::RealMicros() < retryAtMicros) return;
+    deviceFailed = false;
+  }
+  if (device == 0 && !OpenDevice()) return;
   SDL_LockAudioDevice(device);
   stream->Append(samples, frames, rateHz, channels);
   const std::int64_t queuedMicros = stream->QueuedMicros();
@@ -136,6 +150,19 @@ void CloseAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device = 0;
   stream.reset();
+}
+
+// SDL stops asking a lost device for samples, so the stream would never run
+// dry and the device would never be opened again. Letting it go now means
+// the next sound looks for a device afresh, and while there is none, a
+// sound now and then: the same one come back, or another.
+void AudioDeviceRemoved(SDL_AudioDeviceID which) {
+  if (device == 0 || which != device) return;
+  std::fprintf(stderr,
+               "morlex: the sound device went away; the next sound looks "
+               "for one again\n");
+  CloseAudio();
+  retryAfterLoss = true;
 }
 
 void CloseIdleAudio() {

@@ -207,6 +207,9 @@ bool HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       WindowEvent(event.window);
       break;
+    case SDL_AUDIODEVICEREMOVED:
+      if (event.adevice.iscapture == 0) AudioDeviceRemoved(event.adevice.which);
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       RenderTargetsLost();

@@ -62,6 +62,8 @@ bool HandleEvent(const SDL_Event& event);
 // Audio.
 void CloseAudio();
 void CloseIdleAudio();
+// An audio device went away (unplugged, its sound server stopped).
+void AudioDeviceRemoved(SDL_AudioDeviceID which);
 
 // F12: saves what the window shows as a PNG and says where on standard
 // error.

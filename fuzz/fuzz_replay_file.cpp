@@ -1,0 +1,42 @@
+// Any bytes as a recording to replay: read and checked as --replay reads
+// it. A recording that is refused says why in one line; one that is taken
+// reads back the same after being written out again step by step.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_machine.h"
+#include "platform/pc/replay_file.h"
+#include "platform/pc/script.h"
+
+namespace {
+
+std::string Written(const pc::script::Script& recording) {
+  std::string text = std::string(pc::script::kRecordingMagic) + " " +
+                     std::to_string(recording.recordingFormat) + "\n";
+  if (!recording.gameVersion.empty())
+    text += "version " + recording.gameVersion + "\n";
+  for (const auto& file : recording.files)
+    text += pc::script::FormatFile(file) + "\n";
+  for (const auto& step : recording.steps)
+    text += pc::script::FormatStep(step) + "\n";
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  fuzz::WriteDriveFile("input.mrr", data, size);
+  const std::string path = (fuzz::Drive() / "input.mrr").string();
+  pc::script::Script recording;
+  std::string error;
+  if (!pc::replay::ReadRecording(path, recording, error)) {
+    if (error.empty() || error.find('\n') != std::string::npos) std::abort();
+    return 0;
+  }
+  const std::string once = Written(recording);
+  const pc::script::Script again = pc::script::Parse(once);
+  if (Written(again) != once) std::abort();
+  return 0;
+}
