@@ -1,5 +1,6 @@
 # Shared by the scripts that run the real window: a private X server on the
-# first free display of :61 to :64, and pictures of its screen. Source it,
+# first free display of :61 to :64 (or of $X_DISPLAYS, for a script with a
+# range of its own), and pictures of its screen. Source it,
 # then call start_x_display; it sets DISPLAY and x_server (the server's
 # process), or returns 1 when no server could start. stop_x_display ends
 # the server and waits for it, so that the display is free again.
@@ -7,7 +8,7 @@
 start_x_display() {
   command -v Xvfb >/dev/null || return 1
   local number
-  for number in 61 62 63 64; do
+  for number in ${X_DISPLAYS:-61 62 63 64}; do
     # A display whose lock another server holds is not ours, even while
     # that server still answers.
     [ -e "/tmp/.X$number-lock" ] && continue
