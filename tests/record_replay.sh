@@ -10,12 +10,14 @@ set -u
 morlex=$(realpath "$1")
 build=$(realpath "$2")
 
+X_DISPLAYS="71 72 73 74"
+source "$3/tests/support/x_display.sh"
+
 work=$(mktemp -d)
-x_server=""
 game=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null
-  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,26 +35,9 @@ for tool in Xvfb xdotool xwininfo od; do
   command -v "$tool" >/dev/null ||
     { echo "SKIP: $tool is missing (scripts/setup.sh installs it)"; exit 0; }
 done
-closer="$build/tests/close_window"
 cells="$build/tests/safe_cells"
-[ -x "$closer" ] && [ -x "$cells" ] || fail "the test helpers were not built"
-
-for number in 71 72 73 74; do
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  x_server=$!
-  for _ in $(seq 50); do
-    xwininfo -display ":$number" -root >/dev/null 2>&1 && break
-    kill -0 "$x_server" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xwininfo -display ":$number" -root >/dev/null 2>&1; then
-    export DISPLAY=":$number"
-    break
-  fi
-  kill "$x_server" 2>/dev/null
-  x_server=""
-done
-[ -n "$x_server" ] || { echo "SKIP: Xvfb could not start on :71 to :74"; exit 0; }
+[ -x "$cells" ] || fail "$cells was not built"
+start_x_display || { echo "SKIP: Xvfb could not start on :71 to :74"; exit 0; }
 
 # 64-bit FNV-1a of a file, as the recording's checks print it.
 fingerprint() {
@@ -78,28 +63,20 @@ for mines in $(seq 5 5 300); do
 done >"$run/morlex.hsc"
 cp "$run/morlex.hsc" "$work/seed.hsc"
 
+# The desktop's libraries that SDL loads for a window (D-Bus, the GL
+# driver) keep memory to the end, which a sanitized build would report as
+# leaks; the window's runs leave leak checks to the headless replays.
+window_asan="${ASAN_OPTIONS:-}:detect_leaks=0"
 cd "$run"
-HOME="$work/home" SDL_AUDIODRIVER=dummy "$morlex" --record="$work/rec.mrr" \
-  >"$work/out" 2>&1 &
+HOME="$work/home" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$window_asan" \
+  "$morlex" --record="$work/rec.mrr" >"$work/out" 2>&1 &
 game=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled MORLEX within 10 s"
-geometry=$(xwininfo -id "$window")
-left=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$geometry")
-top=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$geometry")
-width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
-height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
+find_game_window || fail "no window titled MORLEX within 10 s"
 
 # Clicks picture pixel ($1, $2) and waits $3 seconds for the game.
 click() {
-  xdotool mousemove $((left + ($1 * width + width / 2) / 320)) \
-    $((top + ($2 * height + height / 2) / 200))
+  point_at_pixel "$1" "$2"
   sleep 0.1
   xdotool click 1
   sleep "$3"
@@ -189,7 +166,7 @@ replay "$work/edited.mrr" --headless
 [ $? = 3 ] || fail "a changed high-score file was not caught"
 
 # In the window, paced to real time.
-SDL_AUDIODRIVER=dummy replay "$recording" ||
+SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$window_asan" replay "$recording" ||
   fail "the replay in the window: $(cat "$work/replay.out")"
 grep -q "matches its recording" "$work/replay.out" ||
   fail "the replay in the window: $(cat "$work/replay.out")"

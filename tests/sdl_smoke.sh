@@ -75,18 +75,9 @@ await_screen 20 shows_menu || fail "no menu after a click on OK"
 
 # The click's sound reached the audio device.
 [ -s "$work/sound.raw" ] || fail "no sound reached the audio device"
-od -A n -t f4 -v "$work/sound.raw" |
-  awk '{ for (i = 1; i <= NF; ++i) if ($i > 0.01 || $i < -0.01) found = 1 }
-       END { exit !found }' || fail "the audio device got only silence"
+heard_sound "$work/sound.raw" || fail "the audio device got only silence"
 
 "$closer" MORLEX || fail "could not ask the window to close"
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && fail "still running 5 s after the close request"
-wait "$game"
-status=$?
-game=""
+await_game_exit || fail "still running 5 s after the close request"
 [ "$status" = 0 ] || fail "exit status $status after the close request"
 echo "PASS: window, banner, blink, answer key, OK click and sound, close"

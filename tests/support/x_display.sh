@@ -1,5 +1,6 @@
 # Shared by the scripts that run the real window: a private X server on the
-# first free display of :61 to :64, and pictures of its screen. Source it,
+# first free display of :61 to :64 (or of $X_DISPLAYS, for a script with a
+# range of its own), and pictures of its screen. Source it,
 # then call start_x_display; it sets DISPLAY and x_server (the server's
 # process), or returns 1 when no server could start. stop_x_display ends
 # the server and waits for it, so that the display is free again.
@@ -7,7 +8,7 @@
 start_x_display() {
   command -v Xvfb >/dev/null || return 1
   local number
-  for number in 61 62 63 64; do
+  for number in ${X_DISPLAYS:-61 62 63 64}; do
     # A display whose lock another server holds is not ours, even while
     # that server still answers.
     [ -e "/tmp/.X$number-lock" ] && continue
@@ -104,9 +105,33 @@ answer_question() {
   await_screen 10 shows_title
 }
 
-# Clicks the title page's OK button, whose centre is pixel (230, 152).
+# Clicks the title page's OK button, whose centre is pixel (230, 152),
+# holding the button down as long as a hand does.
 click_ok() {
   point_at_pixel 230 152
   sleep 0.2
-  xdotool click 1
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
+
+# Whether SDL's file audio driver wrote anything but silence into $1 (its
+# samples are 32-bit floats).
+heard_sound() {
+  od -A n -t f4 -v "$1" |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i > 0.01 || $i < -0.01) found = 1 }
+         END { exit !found }'
+}
+
+# Waits up to 5 s for the game's process $game to end; then sets status to
+# its exit status and game to "". Returns 1 while it still runs.
+await_game_exit() {
+  for _ in $(seq 50); do
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game" 2>/dev/null && return 1
+  wait "$game"
+  status=$?
+  game=""
 }

@@ -45,6 +45,9 @@ struct TextCell {
   std::uint8_t attribute = 0x07;  // bits 0-3 fg, 4-6 bg, 7 blink
 };
 TextCell ReadTextCell(int row, int column);
+// The text written with the text calls since the graphics mode came on,
+// lines ended by '\n'. Only the game's fatal messages are written there.
+const std::string& TextWrittenInGraphicsMode();
 
 // The default EGA/VGA palette, 0xAARRGGBB.
 extern const std::uint32_t kPalette[16];

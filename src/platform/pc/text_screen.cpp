@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "platform/pc/devices.h"
 #include "platform/pc/fonts.h"
@@ -26,6 +27,7 @@ std::uint8_t attribute = 0x07;
 bool graphicsCursorValid = false;
 int graphicsRow = 0;
 int graphicsColumn = 0;
+std::string graphicsText;
 
 void ScrollTextUp() {
   std::move(cells.begin() + 1, cells.end(), cells.begin());
@@ -84,6 +86,7 @@ void ResetTextScreen() {
   cursorRow = 0;
   cursorColumn = 0;
   graphicsCursorValid = false;
+  graphicsText.clear();
 }
 
 void SetTextColour(int foreground, int background) {
@@ -103,6 +106,7 @@ void ClearScreen() {
 void WriteText(std::string_view cp437) {
   if (GraphicsModeOn()) {
     EnsureGraphicsCursor();
+    graphicsText += cp437;
     for (char c : cp437) {
       if (graphicsColumn == kGraphicsColumns) GraphicsNewLine();
       DrawGraphicsCharacter(static_cast<std::uint8_t>(c));
@@ -120,6 +124,7 @@ void WriteText(std::string_view cp437) {
 void NewLine() {
   if (GraphicsModeOn()) {
     EnsureGraphicsCursor();
+    graphicsText += '\n';
     GraphicsNewLine();
   } else {
     TextNewLine();
@@ -127,6 +132,8 @@ void NewLine() {
 }
 
 const TextCell* TextScreenCells() { return cells[0].data(); }
+
+const std::string& TextWrittenInGraphicsMode() { return graphicsText; }
 
 TextCell ReadTextCell(int row, int column) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns)

@@ -247,4 +247,27 @@ void PumpEvents() {
     if (HandleEvent(event)) return;
 }
 
+void ShowUntilDismissed() {
+  RequestPresent();
+  PresentIfNeeded();
+  SDL_Event event;
+  while (SDL_WaitEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+      case SDL_MOUSEBUTTONDOWN:
+        return;
+      case SDL_KEYDOWN:
+        if (!event.key.repeat) return;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        WindowEvent(event.window);
+        PresentIfNeeded();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
 }  // namespace host::sdl

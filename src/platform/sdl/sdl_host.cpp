@@ -92,8 +92,19 @@ void Start(int argc, char** argv) {
 }
 
 void End() {
-  const int status = pc::session::Finish();
+  int status = pc::session::Finish();
   sdl::CloseAudio();
+  // A fatal message on the graphics page would go with the window at once:
+  // the window keeps it, as a DOS screen keeps it after the program, until
+  // the player has read it; standard error gets it too, and the status says
+  // that the game failed.
+  std::string message = pc::TextWrittenInGraphicsMode();
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  if (!message.empty() && windowOpen && !pc::session::Replaying()) {
+    std::fprintf(stderr, "morlex:%s\n", message.c_str());
+    sdl::ShowUntilDismissed();
+    status = 1;
+  }
   if (windowOpen) sdl::CloseWindow();
   SDL_Quit();
   std::exit(status);

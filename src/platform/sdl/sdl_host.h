@@ -58,6 +58,9 @@ void ShowDesktopPointer(bool shown);
 // it was busy; HandleEvent returns true for such a change.
 void PumpEvents();
 bool HandleEvent(const SDL_Event& event);
+// Keeps the window showing its picture until the player closes it, presses
+// a key or a mouse button, or a signal asks the program to end.
+void ShowUntilDismissed();
 
 // Audio.
 void CloseAudio();

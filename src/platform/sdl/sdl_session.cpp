@@ -61,9 +61,8 @@ std::unique_ptr<pc::replay::Sandbox> sandbox;
 bool PrepareReplay(const std::string& path, pc::script::Script& recording,
                    std::string& error) {
   if (!pc::replay::ReadRecording(path, recording, error)) return false;
-  std::vector<std::string> candidates = {pc::DosCurrentDirectory()};
-  for (const std::string& candidate : pc::DataDirectoryCandidates())
-    candidates.push_back(candidate);
+  std::vector<std::string> candidates = pc::DataDirectoryCandidates();
+  candidates.insert(candidates.begin(), pc::DosCurrentDirectory());
   const std::string data = pc::replay::FindDataDirectory(candidates);
   if (data.empty()) {
     error = "cannot find the game's data (MORLEX.FNT) to replay with";
