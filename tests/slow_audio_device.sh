@@ -2,9 +2,12 @@
 # An audio device that takes seconds to open, in the real window: the first
 # sound (the title's OK click) opens it, and the game must neither count
 # that time as the card's nor give up on the block; it goes on into the
-# dissolve and the menu, and the click still reaches the device. The device
+# dissolve and the menu, and the click still reaches the device. Once the
+# sounds are over the device is let go within a few seconds, since an open
+# device keeps a thread busy that an idle game does not need. The device
 # is SDL's file driver writing into a pipe that nobody reads for the first
-# two seconds, so that opening it blocks as a slow sound server does.
+# two seconds, so that opening it blocks as a slow sound server does; while
+# it is open the driver writes on and on.
 # Called as: bash slow_audio_device.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
@@ -68,6 +71,19 @@ await_screen 20 running_with_menu || fail "no menu after the device opened"
 
 # The click itself reached the device.
 heard_sound "$work/sound.raw" || fail "the audio device got only silence"
+
+# The dissolve's last sound comes at most 3 s after the menu shows; the
+# device goes soon after, and the driver writes no more.
+size() { stat -c %s "$work/sound.raw"; }
+stopped=""
+last=$(size)
+for _ in $(seq 16); do
+  sleep 0.5
+  now=$(size)
+  [ "$now" = "$last" ] && { stopped=yes; break; }
+  last=$now
+done
+[ -n "$stopped" ] || fail "the audio device is still open 8 s after the menu came"
 
 "$closer" MORLEX || fail "could not ask the window to close"
 await_game_exit || fail "still running 5 s after the close request"

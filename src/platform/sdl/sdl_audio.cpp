@@ -20,8 +20,10 @@ namespace {
 constexpr int kBufferMicros = 10000;
 
 // A device left silent this long is closed, so that an idle game does not
-// keep the sound system busy; the next sound opens it again.
-constexpr std::int64_t kIdleCloseMicros = 10000000;
+// keep the sound system busy: an open device wakes its thread every buffer,
+// a few per cent of a core under a sound server. Opening it again at the
+// next sound takes a few milliseconds, which the paced clock absorbs.
+constexpr std::int64_t kIdleCloseMicros = 1000000;
 
 // After a device went away, a sound looks for one again this often, so
 // that a restarted sound server is found without a flood of attempts.
