@@ -17,8 +17,8 @@ done
 display=""
 # A display is free when no live server holds its lock (a server killed
 # under a game leaves its lock behind).
-for n in 83 84; do
-  holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || holder=""
+for n in 83 84 81 82; do
+  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
   if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     display=":$n"
@@ -26,7 +26,7 @@ for n in 83 84; do
   fi
 done
 if [ -z "$display" ]; then
-  echo "no free display among :83 and :84" >&2
+  echo "no free display among :81 to :84" >&2
   exit 1
 fi
 
@@ -82,7 +82,7 @@ SDL_AUDIODRIVER=pulseaudio "$morlex" --data-dir="$work/data" \
 game=$!
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1) || true
+  window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -96,7 +96,7 @@ point() {
   echo $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 400))
 }
 colour_at() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
   read -r wx wy <<<"$(point "$1" "$2")"
   convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
 }
@@ -141,7 +141,7 @@ echo "ok: the sound server is gone mid-sound"
 
 # The whole menu, every button's face, once the dissolve has ended.
 menu_shown() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
   local x y wx wy
   for xy in "65 35" "100 90" "100 150" "160 90" "160 150" "220 90" "220 150"; do
     read -r x y <<<"$xy"

@@ -215,9 +215,10 @@ TEST(LiveSession, ItsRecordingReplaysToTheSameMachineAtEveryWaitPoint) {
   std::vector<Observed> live;
   for (const WaitPoint& wait : waits) {
     pc::session::Wait(wait.kind, wait.deadlineMicros, wait.repeats);
-    if (wait.kind != WaitKind::Input)
+    if (wait.kind != WaitKind::Input) {
       EXPECT_GE(outside.realMicros, pc::session::NowMicros())
           << "the clock ran ahead";
+    }
     live.push_back(Observe(pc::session::NowMicros()));
   }
   EXPECT_EQ(pc::session::StartTimeOfDay(), 36000.25);

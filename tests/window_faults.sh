@@ -19,8 +19,8 @@ done
 display=""
 # A display is free when no live server holds its lock (a server killed
 # under a game leaves its lock behind).
-for n in 81 82; do
-  holder=$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null) || holder=""
+for n in 81 82 83 84; do
+  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
   if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
     rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     display=":$n"
@@ -28,7 +28,7 @@ for n in 81 82; do
   fi
 done
 if [ -z "$display" ]; then
-  echo "no free display among :81 and :82" >&2
+  echo "no free display among :81 to :84" >&2
   exit 1
 fi
 
@@ -75,7 +75,7 @@ start_game() {
   game=$!
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1) || true
+    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -92,7 +92,7 @@ point() {
 }
 
 colour_at() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
   read -r wx wy <<<"$(point "$1" "$2")"
   convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
 }

@@ -119,7 +119,6 @@ class DataDirectory {
     for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
       if (entry.is_regular_file())
         fs::copy_file(entry.path(), path_ / entry.path().filename());
-    fs::create_directories(path_ / "overlay");
   }
   ~DataDirectory() {
     std::error_code ignored;
@@ -728,7 +727,8 @@ Result Run(const Options& options) {
     ResetGlobals();
     pc::SetDataDirectoryCandidates({data->Path().string()});
     pc::SetWideSearchEnabled(false);
-    pc::SetOverlayDirectory((data->Path() / "overlay").string());
+    // A writable data directory, as in the build tree: no overlay.
+    pc::SetOverlayDirectory("");
     host::headless::SetAudioCapture(false);
     host::headless::SetScriptFeeder([&driver] { driver.Feed(); });
     driver.BeginSession(games);

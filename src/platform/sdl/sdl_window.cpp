@@ -4,7 +4,6 @@
 // renderer copies into the black letterbox as it stands. Presented only
 // when the picture changed or the window needs it.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/host.h"
 #include "platform/pc/devices.h"
@@ -132,37 +131,17 @@ void Present(bool fresh, bool whole) {
   SDL_RenderPresent(renderer);
 }
 
-// Whether the renderer draws with OpenGL on the processor (a server
-// without a graphics card, a virtual machine). SDL's own software renderer
-// costs far less there.
-bool DrawsGlOnProcessor() {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
-      std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  const auto getString =
-      reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned kGlRenderer = 0x1F01;
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") ||
-         std::strstr(text, "Software Rasterizer");
-}
-
+// The picture is scaled by our own code, so the renderer only copies it to
+// the window. The window system's own framebuffer does that without
+// loading an OpenGL driver, which would cost tens of MiB and a tenth of a
+// second at start; a renderer of the player's choice (SDL_RENDER_DRIVER), or
+// a window system without such a framebuffer, gets SDL's usual one.
 void CreateRenderer() {
-  const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer && !driverChosen && DrawsGlOnProcessor()) {
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-  }
-  if (!renderer) {
-    // Straight to the window system, not through OpenGL again.
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# MORLEX's real window side by side with the mine games a Debian player
+# would pick instead (xdemineur, sgt-puzzles' mines, GNOME Mines), each
+# alone on a bare X server of its own, in alternating order run after run:
+#   start-up   launch to the first frame with something drawn in it
+#              (screenshots polled, so good to a few tens of milliseconds)
+#   idle       CPU while nobody touches it, 10 s (MORLEX at the sound
+#              question, the title, the menu and the board)
+#   motion     CPU while the pointer sweeps over the window, 10 s
+#   peak RSS   the most resident memory it reached
+# CPU is read from the scheduler's nanosecond counters of every thread, as
+# a percentage of one core. MORLEX runs at twice the picture's size
+# (640 x 480), near the peers' own window sizes, so that every window costs
+# the screenshots about the same. Prints each run and then the medians, with
+# MORLEX's ratio to each peer.
+#   bench/peers.sh [MORLEX_BINARY] [RUNS]
+# The peers come from Debian (not needed by make test):
+#   apt-get install xdemineur sgt-puzzles gnome-mines
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+morlex=${1:-$here/build/morlex}
+runs=${2:-5}
+seconds=10
+
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || {
+    echo "peers: $tool is not installed" >&2
+    exit 1
+  }
+done
+[ -x "$morlex" ] || {
+  echo "peers: no MORLEX binary at $morlex (make build first)" >&2
+  exit 1
+}
+declare -A command=(
+  [morlex]="$morlex --scale=2"
+  [xdemineur]=/usr/games/xdemineur
+  [sgt-mines]=/usr/games/sgt-mines
+  [gnome-mines]=/usr/games/gnome-mines
+)
+programs=(morlex)
+for peer in xdemineur sgt-mines gnome-mines; do
+  if [ -x "${command[$peer]}" ]; then
+    programs+=("$peer")
+  else
+    echo "peers: ${command[$peer]} is missing; left out" >&2
+  fi
+done
+
+work=$(mktemp -d)
+xvfb=""
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+display=""
+for n in 84 83 82 81; do
+  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
+  if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    display=:$n
+    break
+  fi
+done
+[ -n "$display" ] || {
+  echo "peers: no free display among :81 to :84" >&2
+  exit 1
+}
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 100); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
+export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME"
+
+now_ns() { date +%s%N; }
+
+# Nanoseconds on the processor of every thread of the process.
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f\n", s}'
+}
+
+cpu_percent_over() {  # pid, then a command to run meanwhile
+  local p=$1
+  shift
+  local before after start end
+  before=$(cpu_ns "$p")
+  start=$(now_ns)
+  "$@"
+  after=$(cpu_ns "$p")
+  end=$(now_ns)
+  awk -v c=$((after - before)) -v t=$((end - start)) \
+    'BEGIN {printf "%.4f", 100 * c / t}'
+}
+
+idle() { sleep "$seconds"; }
+
+# The pointer sweeps to and fro over the window, 50 moves a second.
+sweep() {
+  local x y end
+  end=$(($(now_ns) + seconds * 1000000000))
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local i=0
+  while [ "$(now_ns)" -lt "$end" ]; do
+    x=$((X + 5 + (i * 7) % (WIDTH - 10)))
+    y=$((Y + 5 + (i * 3) % (HEIGHT - 10)))
+    xdotool mousemove "$x" "$y"
+    i=$((i + 1))
+    sleep 0.02
+  done
+}
+
+# Launches a program and waits for its first frame with content; sets pid,
+# window and the start-up seconds.
+launch() {
+  local name=$1 start
+  start=$(now_ns)
+  ${command[$name]} >"$work/$name.log" 2>&1 &
+  pid=$!
+  window=""
+  for _ in $(seq 2000); do
+    window=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1) || true
+    if [ -n "$window" ] &&
+      timeout 10 import -window "$window" "$work/first.png" 2>/dev/null &&
+      [ "$(convert "$work/first.png" -format %k info: 2>/dev/null)" -gt 1 ]; then
+      break
+    fi
+    window=""
+    sleep 0.01
+  done
+  startup=$(awk -v t=$(($(now_ns) - start)) 'BEGIN {printf "%.3f", t / 1e9}')
+  [ -n "$window" ] || {
+    echo "peers: $name showed no frame" >&2
+    cat "$work/$name.log" >&2
+    exit 1
+  }
+}
+
+finish() {
+  rss=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' /proc/"$pid"/status)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  sleep 0.5
+}
+
+point() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo $((X + (2 * $1 + 1) * WIDTH / 640)) $((Y + (2 * $2 + 1) * HEIGHT / 400))
+}
+click() {
+  read -r wx wy <<<"$(point "$1" "$2")"
+  xdotool mousemove "$wx" "$wy"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.15
+  xdotool mouseup 1
+  sleep 0.3
+}
+colour_at() {
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  convert "$work/shot.png" -format \
+    "%[hex:p{$(((2 * $1 + 1) * WIDTH / 640)),$(((2 * $2 + 1) * HEIGHT / 400))}]" \
+    info: | cut -c1-6
+}
+wait_colour() {
+  for _ in $(seq 60); do
+    [ "$(colour_at "$1" "$2")" = "$3" ] && return 0
+    sleep 0.25
+  done
+  echo "peers: MORLEX did not reach $4" >&2
+  exit 1
+}
+
+results=$work/results
+: >"$results"
+for run in $(seq "$runs"); do
+  # Alternating order: rotated by one each run, reversed every other run.
+  order=()
+  n=${#programs[@]}
+  for i in $(seq 0 $((n - 1))); do order+=("${programs[$(((i + run) % n))]}"); done
+  if [ $((run % 2)) = 0 ]; then
+    reversed=()
+    for ((i = n - 1; i >= 0; i--)); do reversed+=("${order[$i]}"); done
+    order=("${reversed[@]}")
+  fi
+  for name in "${order[@]}"; do
+    launch "$name"
+    sleep 2
+    if [ "$name" = morlex ]; then
+      idle_question=$(cpu_percent_over "$pid" idle)
+      xdotool windowfocus "$window" 2>/dev/null || true
+      for _ in $(seq 10); do
+        xdotool key 2
+        sleep 0.5
+        [ "$(colour_at 230 155)" = "AAAAAA" ] && break
+      done
+      wait_colour 230 155 AAAAAA "the title"
+      sleep 1
+      idle_title=$(cpu_percent_over "$pid" idle)
+      click 232 152
+      wait_colour 65 35 000000 "the menu"
+      sleep 2
+      idle_menu=$(cpu_percent_over "$pid" idle)
+      click 100 64
+      click 220 144
+      wait_colour 104 104 AAAAAA "the board"
+      sleep 1
+      idle_board=$(cpu_percent_over "$pid" idle)
+      idle=$idle_question
+      echo "morlex-states $idle_question $idle_title $idle_menu $idle_board" >>"$results"
+    else
+      idle=$(cpu_percent_over "$pid" idle)
+    fi
+    motion=$(cpu_percent_over "$pid" sweep)
+    finish
+    echo "$name $startup $idle $motion $rss" >>"$results"
+    printf 'run %d %-12s start-up %6.3f s  idle %8.4f %%  motion %7.3f %%  peak RSS %6.1f MiB\n' \
+      "$run" "$name" "$startup" "$idle" "$motion" "$rss"
+  done
+done
+
+median() {  # name, column
+  awk -v n="$1" -v c="$2" '$1 == n {print $c}' "$results" | sort -g |
+    awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+echo
+echo "medians of $runs runs (CPU in % of one core):"
+printf '%-12s %10s %10s %10s %10s\n' program start-up/s idle/% motion/% RSS/MiB
+for name in "${programs[@]}"; do
+  printf '%-12s %10s %10s %10s %10s\n' "$name" "$(median "$name" 2)" \
+    "$(median "$name" 3)" "$(median "$name" 4)" "$(median "$name" 5)"
+done
+printf 'MORLEX idle at the sound question %s %%, title %s %%, menu %s %%, board %s %%\n' \
+  "$(median morlex-states 2)" "$(median morlex-states 3)" \
+  "$(median morlex-states 4)" "$(median morlex-states 5)"
+echo
+echo "MORLEX / peer:"
+for name in "${programs[@]}"; do
+  [ "$name" = morlex ] && continue
+  ratio() {
+    awk -v a="$(median morlex "$1")" -v b="$(median "$name" "$1")" \
+      'BEGIN {if (b > 0) printf "%.3f", a / b; else print "-"}'
+  }
+  printf '%-12s start-up %s  idle %s  motion %s  RSS %s\n' "$name" \
+    "$(ratio 2)" "$(ratio 3)" "$(ratio 4)" "$(ratio 5)"
+done
