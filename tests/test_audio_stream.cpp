@@ -128,6 +128,38 @@ TEST(AudioStream, BlocksQueuedBeforeTheLastOneEndsJoinWithoutAFade) {
     ASSERT_GT(out[i], 0.95f) << "at frame " << i;
 }
 
+// The card hands over a sound's next block when the one before has ended,
+// while the device asks for its buffers one buffer ahead of what it plays.
+// With a lead of two buffers before a sound, the blocks still meet.
+TEST(AudioStream, BlocksArrivingAsTheLastOneEndsJoinWithoutAGap) {
+  constexpr int kDeviceHz = 48000;
+  constexpr std::size_t kBufferFrames = 256;
+  constexpr std::int64_t kBufferMicros = kBufferFrames * 1000000 / kDeviceHz;
+  pc::AudioStream stream(kDeviceHz, 1, 2 * kBufferMicros);
+  const auto block = Constant(1103, 255);  // 0.1 s at 11025 Hz
+  const std::int64_t blockMicros = 1103 * 1000000LL / 11025;
+  std::vector<float> out(kBufferFrames * 120);  // 0.64 s
+  int appended = 0;
+  for (std::size_t k = 0; k * kBufferFrames < out.size(); ++k) {
+    // Real time now: the device is about to play buffer k - 1 and asks for
+    // buffer k; the card has started every block whose start has come.
+    const std::int64_t nowMicros =
+        static_cast<std::int64_t>(k) * kBufferMicros - kBufferMicros;
+    while (appended < 4 && appended * blockMicros <= nowMicros) {
+      stream.Append(block.data(), block.size(), 11025, 1);
+      ++appended;
+    }
+    stream.Render(out.data() + k * kBufferFrames, kBufferFrames);
+  }
+  const auto first =
+      std::find_if(out.begin(), out.end(), [](float s) { return s > 0.95f; });
+  ASSERT_NE(first, out.end());
+  // The 0.4 s of sound hold their level from the fade-in to the fade-out.
+  const std::size_t start = first - out.begin();
+  for (std::size_t i = start; i < start + 19000; ++i)
+    ASSERT_GT(out[i], 0.95f) << "at frame " << i;
+}
+
 TEST(AudioStream, ASoundArrivingDuringTheFadeOutTakesOverSmoothly) {
   pc::AudioStream stream(48000, 1);
   const auto block = Constant(1103, 255);

@@ -7,6 +7,7 @@
 
 #include "app/globals.h"
 #include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
 #include "sound/wave.h"
@@ -55,6 +56,40 @@ TEST(SoundEffects, PlayCleanlyForAsLongAsTheyShould) {
     EXPECT_LT(*high, 255) << c.name;
     // Loud enough to be heard over a room.
     EXPECT_GT(*high - *low, 80) << c.name;
+  }
+}
+
+// A sound effect lasts as long as the DSP reset's pause and its samples:
+// the blocks of a long one follow each other without a gap that a
+// listener would hear as a drop-out, as they do on a DOS machine, where
+// reading the next block and programming the card take microseconds.
+TEST(SoundEffects, StartAfterTheResetAndPlayTheirBlocksBackToBack) {
+  for (const char* name : {"you_won.mrx", "you_lost.mrx"}) {
+    support::FreshMachine();
+    pc::SetEnvironmentVariable("BLASTER", "A220 I5 D1 T3");
+    const std::string path =
+        pc::DosPathOf(std::string(MORLEX_BINARY_DIR) + "/data/" + name);
+    std::int64_t calledAtMicros = 0;
+    ASSERT_EQ(support::RunScripted("",
+                                   [&] {
+                                     calledAtMicros = host::NowMicros();
+                                     PlayWave(path);
+                                   }),
+              RunEnd::Returned)
+        << name;
+    const auto& blocks = headless::CapturedAudio();
+    ASSERT_GT(blocks.size(), 1u) << name;
+    // The reset's 0.1 s, read on a time of day in single precision.
+    EXPECT_LE(blocks[0].queuedAtMicros - calledAtMicros, 105000) << name;
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+      const auto& before = blocks[i - 1];
+      const std::int64_t endsAtMicros =
+          before.queuedAtMicros +
+          static_cast<std::int64_t>(before.samples.size()) * 1000000 /
+              before.rateHz;
+      EXPECT_LE(blocks[i].queuedAtMicros - endsAtMicros, 100)
+          << name << ", block " << i + 1;
+    }
   }
 }
 

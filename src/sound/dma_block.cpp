@@ -52,15 +52,14 @@ int ComputeTimeConstant(std::int32_t sampleRate, std::int16_t channels) {
 void WaitForBlockEnd(const DmaChannelPorts& ports, std::uint16_t length) {
   const float limitSeconds =
       length / kSlowestDspBytesPerSecond + kBlockEndSlackSeconds;
-  float start = 0;
-  // The clock is read only now and then, so that the wait stays a run of
-  // status polls that the machine can sleep through.
-  for (int polls = 0; !(pc::InPort(ports.status) & ports.statusValue);
+  // The clock is read before the polls and then only now and then, so that
+  // the wait stays a run of status polls that the machine can sleep
+  // through, and the block's end is seen by the poll that comes to it.
+  const float start = pc::TimeOfDay();
+  for (int polls = 1; !(pc::InPort(ports.status) & ports.statusValue);
        ++polls) {
-    if (polls == 0)
-      start = pc::TimeOfDay();
-    else if (polls % kPollsPerClockRead == 0 &&
-             CountSecondsSince(start) > limitSeconds)
+    if (polls % kPollsPerClockRead == 0 &&
+        CountSecondsSince(start) > limitSeconds)
       EndWithSoundError(" SoundBlaster DMA Transfer Timed Out!");
   }
 }

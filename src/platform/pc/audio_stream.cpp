@@ -25,9 +25,11 @@ float CardLevel(std::uint8_t sample) {
 
 }  // namespace
 
-AudioStream::AudioStream(int deviceRateHz, int deviceChannels)
+AudioStream::AudioStream(int deviceRateHz, int deviceChannels,
+                         std::int64_t leadMicros)
     : deviceRateHz_(std::max(deviceRateHz, 1)),
       deviceChannels_(std::max(deviceChannels, 1)),
+      leadMicros_(std::max<std::int64_t>(leadMicros, 0)),
       chunk_(kChunkFrames * 2) {
   int error = 0;
   resampler_ = src_new(SRC_SINC_FASTEST, 2, &error);
@@ -51,8 +53,9 @@ void AudioStream::Append(const std::uint8_t* samples, std::size_t frames,
     block.stereo[2 * i + 1] = CardLevel(frame[channels - 1]);
   }
   if (blocks_.empty() && !chunkIsSound_) {
-    // Sound starts from silence, or from a fade still under way: fade in
-    // from where the output stands, and cut the silence short.
+    // Sound starts from silence, or from a fade still under way: cut the
+    // silence short, hold where the output stands for the lead, and fade in
+    // from there.
     const std::size_t fade =
         std::clamp<std::size_t>(FramesFor(kFadeMicros, rateHz), 1, frames);
     for (std::size_t i = 0; i < fade; ++i) {
@@ -62,6 +65,13 @@ void AudioStream::Append(const std::uint8_t* samples, std::size_t frames,
       left = levelLeft_ + (left - levelLeft_) * gain;
       right = levelRight_ + (right - levelRight_) * gain;
     }
+    const std::size_t lead = FramesFor(leadMicros_, rateHz);
+    std::vector<float> held(lead * 2);
+    for (std::size_t i = 0; i < lead; ++i) {
+      held[2 * i] = levelLeft_;
+      held[2 * i + 1] = levelRight_;
+    }
+    block.stereo.insert(block.stereo.begin(), held.begin(), held.end());
     chunkNext_ = chunkFrames_;
     fadeLength_ = fadeDone_ = 0;
   }

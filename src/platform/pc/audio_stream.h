@@ -20,7 +20,12 @@ class AudioStream {
  public:
   // deviceChannels 1 gets the card's channels mixed; more than 2 get the
   // card's left and right in the first two and silence in the rest.
-  AudioStream(int deviceRateHz, int deviceChannels);
+  // leadMicros of silence go before a sound that starts from silence: the
+  // card hands over a sound's next block only when the one before has
+  // ended, and a device that asks for its buffers ahead of what it plays
+  // needs that much in hand for the blocks to meet.
+  AudioStream(int deviceRateHz, int deviceChannels,
+              std::int64_t leadMicros = 0);
   ~AudioStream();
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;
@@ -62,6 +67,7 @@ class AudioStream {
 
   int deviceRateHz_;
   int deviceChannels_;
+  std::int64_t leadMicros_;
   SRC_STATE_tag* resampler_ = nullptr;
   std::deque<Block> blocks_;
 

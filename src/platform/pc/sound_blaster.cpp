@@ -71,9 +71,12 @@ std::uint8_t SoundBlaster::Read(std::uint16_t port) {
       dataAvailable_ = false;
       return readData_;
     case DspWrite: {
-      // A DSP in reset or in a high-speed block takes no bytes.
+      // A DSP in reset or in a high-speed block takes no bytes. A ready one
+      // takes the byte at once: that read is no wait, so that the bytes of
+      // a command, which look like a poll of one port, cost no time.
       const bool busy = resetLineHigh_ || (playing_ && highSpeed_);
-      return StatusWaitPoint(port, busy ? 0xFF : 0x7F, NextChangeMicros());
+      if (!busy) return 0x7F;
+      return StatusWaitPoint(port, 0xFF, NextChangeMicros());
     }
     case DspReadStatus: {
       const std::uint8_t value = dataAvailable_ ? 0xFF : 0x7F;

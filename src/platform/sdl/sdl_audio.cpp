@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -116,7 +117,12 @@ bool OpenDevice() {
   if (device == 0)
     return Fail("no sound device could be opened", SDL_GetError());
   deviceChannels = obtained.channels;
-  stream = std::make_unique<pc::AudioStream>(obtained.freq, obtained.channels);
+  // The device asks for a buffer while it plays the one before: two
+  // buffers in hand let a sound's next block arrive as the last one ends.
+  const std::int64_t leadMicros =
+      2 * std::int64_t{obtained.samples} * 1000000 / std::max(obtained.freq, 1);
+  stream = std::make_unique<pc::AudioStream>(obtained.freq, obtained.channels,
+                                             leadMicros);
   if (!stream->Ready()) {
     SDL_CloseAudioDevice(device);
     device = 0;
