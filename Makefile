@@ -9,7 +9,6 @@ PREFIX ?= /usr/local
 
 # Any sanitizer report stops the program that made it and fails its test.
 SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The fuzz targets, built with clang: a short run of each in make test, a

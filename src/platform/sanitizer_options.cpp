@@ -11,5 +11,8 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libGLX_mesa.so\n"
-         "leak:libpulse.so\n";
+         "leak:libGLdispatch.so\n"
+         "leak:libpulse.so\n"
+         "leak:libpulsecommon\n"
+         "leak:libasound.so\n";
 }
