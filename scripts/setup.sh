@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick sox valgrind pulseaudio
-  desktop-file-utils appstream man-db bsdextrautils
+  desktop-file-utils appstream man-db bsdextrautils python3
 )
 
 missing=()
