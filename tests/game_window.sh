@@ -13,17 +13,11 @@ for tool in Xvfb xdotool import convert; do
   fi
 done
 
-display=""
-for n in 51 52 53 54; do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=":$n"
-    break
-  fi
-done
-if [ -z "$display" ]; then
+source "$(dirname "$0")/support/x_display.sh"
+pick_free_display 51 52 53 54 || {
   echo "no free display among :51 to :54" >&2
   exit 1
-fi
+}
 
 work=$(mktemp -d)
 xvfb=""

@@ -14,21 +14,11 @@ for tool in Xvfb xdotool import convert pulseaudio pactl; do
   fi
 done
 
-display=""
-# A display is free when no live server holds its lock (a server killed
-# under a game leaves its lock behind).
-for n in 83 84 81 82; do
-  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
-  if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    display=":$n"
-    break
-  fi
-done
-if [ -z "$display" ]; then
+source "$(dirname "$0")/support/x_display.sh"
+pick_free_display 83 84 81 82 || {
   echo "no free display among :81 to :84" >&2
   exit 1
-fi
+}
 
 work=$(mktemp -d)
 xvfb=""

@@ -28,6 +28,23 @@ start_x_display() {
   return 1
 }
 
+# For a script that starts its own server: sets display to the first of the
+# given numbers that no live server holds (a server killed under a game
+# leaves its lock behind, which is cleared); returns 1 when none is free.
+pick_free_display() {
+  local n holder
+  display=""
+  for n in "$@"; do
+    holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
+    if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
+      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+      display=":$n"
+      return 0
+    fi
+  done
+  return 1
+}
+
 stop_x_display() {
   [ -n "${x_server:-}" ] || return 0
   kill "$x_server" 2>/dev/null
