@@ -66,7 +66,7 @@ cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
   echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
   exit 1
 }
-# shellcheck source=../tests/support/x_display.sh
+# shellcheck source=SCRIPTDIR/../tests/support/x_display.sh
 source "$here/tests/support/x_display.sh"
 display=""
 # shellcheck disable=SC2086

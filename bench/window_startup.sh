@@ -28,7 +28,7 @@ cc -O2 -o "$work/first_frame" "$here/first_frame.c" -lX11 ||
 start_x_display || { echo "window_startup: skipped, Xvfb could not start"; exit 0; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-cd "$work"
+cd "$work" || exit 1
 : >"$work/times"
 for _ in $(seq "$starts"); do
   exec 3< <(exec env SDL_AUDIODRIVER=dummy HOME="$work" \
