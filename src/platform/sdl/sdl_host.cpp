@@ -105,8 +105,10 @@ void Start(int argc, char** argv) {
   if (!sdl::OpenWindow({options.fullscreen, options.scale, options.aspect}))
     Fail(std::string("cannot open the window: ") + SDL_GetError(), 1);
   windowOpen = true;
+  // The first wait point presents the machine's first picture; one
+  // presented here, before the machine's reset, would cost a whole frame
+  // and hold the next one back by the gap between presents.
   if (!sdl::StartSession(session, error)) Fail(error, 1);
-  sdl::PresentIfNeeded();
 }
 
 void End() {
