@@ -232,7 +232,8 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
     const int level = (left + right) / 2;
     if (level != 15) {
       const ScaleTable table = ScaleTableFor(level);
-      for (std::uint8_t& sample : block_) sample = table[sample];
+      std::transform(block_.begin(), block_.end(), block_.begin(),
+                     [&table](std::uint8_t sample) { return table[sample]; });
     }
   } else {
     // Stereo output alternates left and right across blocks, so an odd block
