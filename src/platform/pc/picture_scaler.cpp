@@ -79,53 +79,8 @@ PictureScaler::Area PictureScaler::Reached(int firstColumn, int firstRow,
   return area;
 }
 
-std::vector<PictureScaler::Area> PictureScaler::AreasToRedo(
-    const std::uint32_t* before, const std::uint32_t* after) const {
-  // The first and last changed column of a row; first > last when none.
-  const auto changedColumns = [&](int row, int& first, int& last) {
-    const std::size_t at = static_cast<std::size_t>(row) * frameWidth_;
-    const std::uint32_t* a = before + at;
-    const std::uint32_t* b = after + at;
-    if (std::memcmp(a, b, frameWidth_ * sizeof(std::uint32_t)) == 0) {
-      first = 1;
-      last = 0;
-      return;
-    }
-    first = 0;
-    while (first < frameWidth_ && a[first] == b[first]) ++first;
-    last = frameWidth_ - 1;
-    while (last > first && a[last] == b[last]) --last;
-  };
-  std::vector<Area> areas;
-  int first = 0, last = 0;
-  for (int row = 0; row < frameHeight_; ++row) {
-    changedColumns(row, first, last);
-    if (first > last) continue;
-    const int top = row;
-    int left = first, right = last;
-    while (row + 1 < frameHeight_) {
-      changedColumns(row + 1, first, last);
-      if (first > last) break;
-      left = std::min(left, first);
-      right = std::max(right, last);
-      ++row;
-    }
-    const Area area = Reached(left, top, right, row);
-    // Neighbouring runs may share a blended shown row.
-    if (!areas.empty() && area.top < areas.back().bottom) {
-      Area& previous = areas.back();
-      previous.left = std::min(previous.left, area.left);
-      previous.right = std::max(previous.right, area.right);
-      previous.bottom = std::max(previous.bottom, area.bottom);
-    } else {
-      areas.push_back(area);
-    }
-  }
-  return areas;
-}
-
 void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
-                          const Area& area) const {
+                          int shownStride, const Area& area) const {
   const int width = ShownWidth();
   const int left = std::max(area.left, 0), right = std::min(area.right, width);
   const int top = std::max(area.top, 0);
@@ -136,7 +91,7 @@ void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
         frame + static_cast<std::ptrdiff_t>(row.first) * frameWidth_;
     const std::uint32_t* lower =
         frame + static_cast<std::ptrdiff_t>(row.second) * frameWidth_;
-    std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * width;
+    std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * shownStride;
     for (int x = left; x < right; ++x) {
       const Tap& column = columns_[static_cast<std::size_t>(x)];
       std::uint32_t pixel = upper[column.first];

@@ -65,6 +65,9 @@ void ShowUntilDismissed();
 // Audio.
 void CloseAudio();
 void CloseIdleAudio();
+// When CloseIdleAudio has something to look at, in real time; kNoDeadline
+// while no device is open.
+std::int64_t NextAudioCheckMicros();
 // An audio device went away (unplugged, its sound server stopped).
 void AudioDeviceRemoved(SDL_AudioDeviceID which);
 

@@ -25,7 +25,8 @@ namespace {
 // Sleeps that end this close to their time end with a precise sleep
 // instead of an event wait, whose timeout counts whole milliseconds.
 constexpr std::int64_t kPreciseSleepMicros = 2000;
-constexpr std::int64_t kLongestEventWaitMicros = 500000;
+// A signal that comes just before a wait begins is seen at its end.
+constexpr std::int64_t kLongestEventWaitMicros = 2000000;
 
 class WindowOutside final : public pc::session::Outside {
  public:
@@ -38,7 +39,8 @@ class WindowOutside final : public pc::session::Outside {
   }
 
   void Sleep(std::int64_t untilMicros) override {
-    const std::int64_t until = std::min(untilMicros, NextPresentCheckMicros());
+    const std::int64_t until = std::min(
+        {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
     const std::int64_t left =
         std::min(until - sdl::RealMicros(), kLongestEventWaitMicros);
     if (left > kPreciseSleepMicros) {
