@@ -40,9 +40,12 @@ constexpr const char* kArrow[kArrowHeight] = {
     ".....X##X..", "......XX...",
 };
 
+static_assert(sizeof(TextCell) == 2, "cells compare as bytes");
+
 struct Snapshot {
   bool valid = false;
   bool graphics = false;
+  bool anyBlinks = false;  // in text mode
   int blinkPhase = 0;
   MousePointer pointer;
   std::array<std::uint8_t, kPageBytes> page{};
@@ -81,7 +84,8 @@ void TakePicture(Snapshot& picture) {
   } else {
     const TextCell* cells = TextScreenCells();
     std::copy(cells, cells + kTextCells, picture.cells.begin());
-    picture.blinkPhase = AnyCellBlinks(cells) ? BlinkPhase() : 0;
+    picture.anyBlinks = AnyCellBlinks(cells);
+    picture.blinkPhase = picture.anyBlinks ? BlinkPhase() : 0;
   }
 }
 
@@ -282,9 +286,14 @@ const std::vector<Rect>& DisplayOutput::Update(bool whole) {
     return changed_;
   }
   const TextCell* cells = TextScreenCells();
-  const int phase = AnyCellBlinks(cells) ? BlinkPhase() : 0;
+  // Most looks find the same cells: the blink alone then decides.
+  const bool sameCells =
+      std::memcmp(cells, picture.cells.data(), sizeof(picture.cells)) == 0;
+  if (!sameCells) picture.anyBlinks = AnyCellBlinks(cells);
+  const int phase = picture.anyBlinks ? BlinkPhase() : 0;
   const bool blinked = phase != picture.blinkPhase;
   picture.blinkPhase = phase;
+  if (sameCells && !blinked && !pointerMoved) return changed_;
   std::array<bool, kTextCells> redo{};
   for (int i = 0; i < kTextCells; ++i) {
     redo[i] =

@@ -56,8 +56,19 @@ class PictureScaler {
   static void Reach(const std::vector<Tap>& taps, int first, int last,
                     int& shownFirst, int& shownEnd);
 
+  // Frame row `frameRow` scaled across for shown columns [left, right),
+  // kept for the next shown rows; `keep` names a row not to overwrite.
+  const std::uint32_t* Across(const std::uint32_t* frame, int frameRow,
+                              int left, int right, int keep) const;
+
   int frameWidth_ = 0, frameHeight_ = 0;
   std::vector<Tap> columns_, rows_;
+  struct ScaledRow {
+    const std::uint32_t* frame = nullptr;
+    int row = -1, left = 0, right = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  mutable ScaledRow across_[2];
 };
 
 }  // namespace pc

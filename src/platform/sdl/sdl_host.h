@@ -23,6 +23,9 @@ void StartClock();
 std::int64_t RealMicros();
 double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
+// Sleeps this short end with a precise sleep where an event wait counts
+// whole milliseconds.
+constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 // The session (pc/session.h): live, recorded or replayed, as the options
 // ask. StartSession returns false, with a message, when it cannot start;
@@ -58,6 +61,11 @@ void ShowDesktopPointer(bool shown);
 // it was busy; HandleEvent returns true for such a change.
 void PumpEvents();
 bool HandleEvent(const SDL_Event& event);
+// Sleeps until an event may have come, a signal, or `micros` have passed.
+// Where the window system's connection is known, only a change on it wakes
+// the sleep; it must be pumped (PumpEvents) just before.
+void FindWindowSystemConnection(SDL_Window* window);
+void WaitForEvents(std::int64_t micros);
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

@@ -22,9 +22,6 @@ namespace host {
 namespace sdl {
 namespace {
 
-// Sleeps that end this close to their time end with a precise sleep
-// instead of an event wait, whose timeout counts whole milliseconds.
-constexpr std::int64_t kPreciseSleepMicros = 2000;
 // A signal that comes just before a wait begins is seen at its end.
 constexpr std::int64_t kLongestEventWaitMicros = 2000000;
 
@@ -32,24 +29,18 @@ class WindowOutside final : public pc::session::Outside {
  public:
   std::int64_t RealMicros() override { return sdl::RealMicros(); }
 
+  // The present goes first: its round trip to the window system may bring
+  // events, which the pump then takes before any sleep.
   void Pump() override {
-    PumpEvents();
     PresentIfNeeded();
+    PumpEvents();
     CloseIdleAudio();
   }
 
   void Sleep(std::int64_t untilMicros) override {
     const std::int64_t until = std::min(
         {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
-    const std::int64_t left =
-        std::min(until - sdl::RealMicros(), kLongestEventWaitMicros);
-    if (left > kPreciseSleepMicros) {
-      SDL_Event event;
-      const int ms = static_cast<int>((left - kPreciseSleepMicros / 2) / 1000);
-      if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
-    } else {
-      SleepMicros(left);
-    }
+    WaitForEvents(std::min(until - sdl::RealMicros(), kLongestEventWaitMicros));
     Pump();
   }
 };

@@ -73,10 +73,10 @@ void PutArea(SDL_Surface* surface, const pc::Rect& shown,
 
 // Brings the window up to the display: the black letterbox and the whole
 // picture when the window lost what it showed, otherwise only the shown
-// pixels that the picture's changes reach.
-void Present(bool whole) {
+// pixels that its changes reach. Returns false when nothing was sent.
+bool Present(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface) return;
+  if (!surface) return false;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
   const pc::Rect shown = pc::FitPicture(surface->w, surface->h, aspect);
@@ -85,8 +85,8 @@ void Present(bool whole) {
   whole =
       scaler.Configure(frame.width, frame.height, shown.width, shown.height) ||
       whole;
-  if (!whole && changed.empty()) return;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (!whole && changed.empty()) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   updated.clear();
   if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -111,6 +111,7 @@ void Present(bool whole) {
   drawnSurface = surface;
   drawnWidth = surface->w;
   drawnHeight = surface->h;
+  return true;
 }
 
 // The picture is scaled by our own code, so the window only needs a
@@ -146,6 +147,7 @@ bool OpenWindow(const WindowSettings& settings) {
   SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
                            pc::PictureUnitHeight(aspect));
   ChooseFramebuffer();
+  FindWindowSystemConnection(window);
   return SDL_GetWindowSurface(window) != nullptr;
 }
 
@@ -163,9 +165,9 @@ void PresentIfNeeded() {
     return;
   }
   checkDeferred = false;
-  Present(presentNeeded);
+  const bool presented = Present(presentNeeded);
   presentNeeded = false;
-  lastPresentMicros = now;
+  if (presented) lastPresentMicros = now;
 }
 
 // In real time, as the presents are.
