@@ -2,8 +2,9 @@
 # MORLEX's real window side by side with the mine games a Debian player
 # would pick instead (xdemineur, sgt-puzzles' mines, GNOME Mines), each
 # alone on a bare X server of its own, in alternating order run after run:
-#   start-up   launch to the first frame with something drawn in it
-#              (screenshots polled, so good to a few tens of milliseconds)
+#   start-up   launch to the first frame with something drawn in it, by
+#              bench/first_frame.c, which reads every new top-level window
+#              back each millisecond until it shows more than one colour
 #   idle       CPU while nobody touches it, 10 s (MORLEX at the sound
 #              question, the title, the menu and the board)
 #   motion     CPU while the pointer sweeps over the window, 10 s
@@ -14,15 +15,18 @@
 # the screenshots about the same. Prints each run and then the medians, with
 # MORLEX's ratio to each peer.
 #   bench/peers.sh [MORLEX_BINARY] [RUNS]
+# The X server takes the first free display of $X_DISPLAYS (84 83 82 81).
 # The peers come from Debian (not needed by make test):
 #   apt-get install xdemineur sgt-puzzles gnome-mines
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 morlex=${1:-$here/build/morlex}
 runs=${2:-5}
+# bench/run.sh passes the build directory second: the default count then.
+case $runs in '' | *[!0-9]*) runs=5 ;; esac
 seconds=10
 
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert cc; do
   command -v "$tool" >/dev/null || {
     echo "peers: $tool is not installed" >&2
     exit 1
@@ -50,23 +54,24 @@ done
 work=$(mktemp -d)
 xvfb=""
 pid=""
+watcher=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
+  echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
+  exit 1
+}
+# shellcheck source=SCRIPTDIR/../tests/support/x_display.sh
+source "$here/tests/support/x_display.sh"
 display=""
-for n in 84 83 82 81; do
-  holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
-  if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
-    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    display=:$n
-    break
-  fi
-done
-[ -n "$display" ] || {
-  echo "peers: no free display among :81 to :84" >&2
+# shellcheck disable=SC2086
+pick_free_display ${X_DISPLAYS:-84 83 82 81} || {
+  echo "peers: no free display among ${X_DISPLAYS:-84 83 82 81}" >&2
   exit 1
 }
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -117,25 +122,17 @@ sweep() {
   done
 }
 
-# Launches a program and waits for its first frame with content; sets pid,
-# window and the start-up seconds.
+# Launches a program under the probe and waits for its first frame with
+# content; sets pid, window and the start-up seconds. The probe (watcher)
+# stays until the program ends.
 launch() {
-  local name=$1 start
-  start=$(now_ns)
-  ${command[$name]} >"$work/$name.log" 2>&1 &
-  pid=$!
-  window=""
-  for _ in $(seq 2000); do
-    window=$(xdotool search --onlyvisible --name . 2>/dev/null | tail -1) || true
-    if [ -n "$window" ] &&
-      timeout 10 import -window "$window" "$work/first.png" 2>/dev/null &&
-      [ "$(convert "$work/first.png" -format %k info: 2>/dev/null)" -gt 1 ]; then
-      break
-    fi
-    window=""
-    sleep 0.01
-  done
-  startup=$(awk -v t=$(($(now_ns) - start)) 'BEGIN {printf "%.3f", t / 1e9}')
+  local name=$1
+  # shellcheck disable=SC2086
+  exec 3< <(exec "$work/first_frame" ${command[$name]} 2>"$work/$name.log")
+  watcher=$!
+  startup="" pid="" window=""
+  read -r startup pid window <&3 || true
+  exec 3<&-
   [ -n "$window" ] || {
     echo "peers: $name showed no frame" >&2
     cat "$work/$name.log" >&2
@@ -146,8 +143,9 @@ launch() {
 finish() {
   rss=$(awk '/VmHWM/ {printf "%.1f", $2 / 1024}' /proc/"$pid"/status)
   kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
   pid=""
+  watcher=""
   sleep 0.5
 }
 

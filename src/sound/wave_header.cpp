@@ -8,19 +8,36 @@ namespace {
 // The format chunk's fields up to bits per sample.
 constexpr std::int32_t kFormatFieldBytes = 16;
 
+// A header's fields lie close together: they are read from the file a
+// window at a time rather than one small read each.
+constexpr std::int64_t kWindowBytes = 64;
+
 struct HeaderFile {
   int handle = 0;
   std::int64_t position = 0;
+  std::int64_t windowStart = -1;
+  std::uint8_t window[kWindowBytes] = {};
 };
 
 // Reads `width` bytes at the current position; past the end of the file
 // (or of a file that could not be opened) they read as zero.
+void ReadBytes(HeaderFile& file, void* out, int width) {
+  std::memset(out, 0, static_cast<std::size_t>(width));
+  if (file.handle != 0) {
+    if (file.windowStart < 0 || file.position < file.windowStart ||
+        file.position + width > file.windowStart + kWindowBytes) {
+      pc::ReadFileAt(file.handle, file.position, file.window, kWindowBytes);
+      file.windowStart = file.position;
+    }
+    std::memcpy(out, file.window + (file.position - file.windowStart),
+                static_cast<std::size_t>(width));
+  }
+  file.position += width;
+}
+
 std::int32_t ReadNumber(HeaderFile& file, int width) {
   std::uint8_t bytes[4] = {};
-  if (file.handle != 0)
-    pc::ReadFileAt(file.handle, file.position, bytes,
-                   static_cast<std::size_t>(width));
-  file.position += width;
+  ReadBytes(file, bytes, width);
   std::uint32_t value = 0;
   for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[i];
   if (width == 2) return static_cast<std::int16_t>(value);
@@ -29,8 +46,7 @@ std::int32_t ReadNumber(HeaderFile& file, int width) {
 
 std::string ReadId(HeaderFile& file) {
   char id[4] = {};
-  if (file.handle != 0) pc::ReadFileAt(file.handle, file.position, id, 4);
-  file.position += 4;
+  ReadBytes(file, id, 4);
   return ConvertToUpperCase(std::string(id, 4));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/pc/dma.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/pc/conventional_memory.h"
@@ -154,6 +155,21 @@ std::size_t Dma8237::Pull(int n, std::uint8_t page, std::uint8_t* out,
   const std::uint8_t* memory = PhysicalMemory();
   std::size_t moved = 0;
   while (moved < wanted) {
+    if (unitBytes == 1 && step == 1) {
+      // Bytes counting up move as one copy until the count, the address
+      // register or memory runs out; the byte that ends the count goes
+      // through the loop below.
+      const std::uint32_t at = (pageBase + channel.address) %
+                               static_cast<std::uint32_t>(kPhysicalMemoryBytes);
+      const std::size_t run = std::min(
+          {wanted - moved, static_cast<std::size_t>(channel.count),
+           std::size_t{0x10000} - channel.address, kPhysicalMemoryBytes - at});
+      std::memcpy(out + moved, memory + at, run);
+      moved += run;
+      channel.address = static_cast<std::uint16_t>(channel.address + run);
+      channel.count = static_cast<std::uint16_t>(channel.count - run);
+      if (moved == wanted) break;
+    }
     const std::uint32_t at =
         (pageBase + channel.address * static_cast<std::uint32_t>(unitBytes)) %
         kPhysicalMemoryBytes;

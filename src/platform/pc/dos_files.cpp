@@ -325,7 +325,8 @@ void CloseAllFiles() {
 
 int OpenFile(std::string_view dosPath, FileMode mode) {
   using namespace dos;
-  const auto place = ResolveFile(dosPath);
+  mode_t seenMode = 0;
+  const auto place = ResolveFile(dosPath, &seenMode);
   if (!place) return 0;
   int number = 1;
   while (number <= kMaxHandles && handles[number].inUse) ++number;
@@ -337,7 +338,9 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
     handle.memory = memory;
   } else {
     const std::string path = VisiblePath(*place);
-    if (IsRegularFile(path)) {
+    // The walk's lstat of the file itself needs no second look.
+    const bool sawRegular = S_ISREG(seenMode) && path == place->Path();
+    if (sawRegular || IsRegularFile(path)) {
       // A file in a directory that cannot be written is only read there;
       // its first write copies it to the overlay.
       const bool mayWrite =

@@ -2,6 +2,8 @@
 // mapping, files that live only in memory, and the host file helpers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,9 +38,10 @@ std::string HostParent(const std::string& path);
 std::string HostBaseName(const std::string& path);
 // The entry of `directory` named `name`: the exact name when it exists,
 // else the first name in sorted order that differs only in case; "" when
-// there is none.
-std::string FindEntryNoCase(const std::string& directory,
-                            std::string_view name);
+// there is none. `seenMode`, when given, gets the entry's lstat mode, or 0
+// when it was found only in a listing.
+std::string FindEntryNoCase(const std::string& directory, std::string_view name,
+                            mode_t* seenMode = nullptr);
 
 // A DOS file path resolved against the host: the existing directory that
 // holds it and the file's name there (the host's spelling when it exists).
@@ -47,7 +50,10 @@ struct HostFile {
   std::string name;
   std::string Path() const { return JoinHost(directory, name); }
 };
-std::optional<HostFile> ResolveFile(std::string_view dosPath);
+// `seenMode`, when given, gets the file's lstat mode as the walk saw it, or
+// 0 when it did not look at the file itself.
+std::optional<HostFile> ResolveFile(std::string_view dosPath,
+                                    mode_t* seenMode = nullptr);
 std::optional<std::string> ResolveDirectory(std::string_view dosPath);
 std::string ToDosPath(const std::string& hostPath);
 bool IsBelow(const std::string& path, const std::string& directory);

@@ -73,12 +73,16 @@ std::optional<std::vector<std::string>> DosComponents(std::string_view path) {
 std::optional<std::string> WalkDirectories(
     const std::vector<std::string>& parts, std::size_t count) {
   std::string directory = CurrentSettings().driveRoot;
+  mode_t mode = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string entry = FindEntryNoCase(directory, parts[i]);
+    const std::string entry = FindEntryNoCase(directory, parts[i], &mode);
     if (entry.empty()) return std::nullopt;
     directory = JoinHost(directory, entry);
   }
-  if (!IsDirectory(directory)) return std::nullopt;
+  // The last step's lstat has already seen a directory unless it met a
+  // link or only a listing.
+  if ((count == 0 || !S_ISDIR(mode)) && !IsDirectory(directory))
+    return std::nullopt;
   return directory;
 }
 
@@ -109,11 +113,17 @@ std::string HostBaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FindEntryNoCase(const std::string& directory,
-                            std::string_view name) {
+std::string FindEntryNoCase(const std::string& directory, std::string_view name,
+                            mode_t* seenMode) {
   struct stat info {};
+  mode_t unused = 0;
+  mode_t& mode = seenMode != nullptr ? *seenMode : unused;
+  mode = 0;
   const std::string exact = JoinHost(directory, name);
-  if (lstat(exact.c_str(), &info) == 0) return std::string(name);
+  if (lstat(exact.c_str(), &info) == 0) {
+    mode = info.st_mode;
+    return std::string(name);
+  }
   // Every data file's path is spelt in upper case, so nearly every open
   // would list each directory on the way (/usr/share holds hundreds of
   // entries). A spelling found once is kept while it still exists; a name
@@ -123,8 +133,10 @@ std::string FindEntryNoCase(const std::string& directory,
   std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
   auto key = std::make_pair(directory, std::move(folded));
   if (auto known = found.find(key); known != found.end()) {
-    if (lstat(JoinHost(directory, known->second).c_str(), &info) == 0)
+    if (lstat(JoinHost(directory, known->second).c_str(), &info) == 0) {
+      mode = info.st_mode;
       return known->second;
+    }
     found.erase(known);
   }
   DIR* stream = opendir(directory.c_str());
@@ -143,13 +155,15 @@ std::string FindEntryNoCase(const std::string& directory,
   return best;
 }
 
-std::optional<HostFile> ResolveFile(std::string_view dosPath) {
+std::optional<HostFile> ResolveFile(std::string_view dosPath,
+                                    mode_t* seenMode) {
+  if (seenMode != nullptr) *seenMode = 0;
   if (dosPath.empty() || IsSeparator(dosPath.back())) return std::nullopt;
   const auto parts = DosComponents(dosPath);
   if (!parts || parts->empty()) return std::nullopt;
   const auto directory = WalkDirectories(*parts, parts->size() - 1);
   if (!directory) return std::nullopt;
-  std::string name = FindEntryNoCase(*directory, parts->back());
+  std::string name = FindEntryNoCase(*directory, parts->back(), seenMode);
   if (name.empty()) name = parts->back();
   return HostFile{*directory, name};
 }

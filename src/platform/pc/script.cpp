@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
-#include <sstream>
 
 namespace pc::script {
 namespace {
@@ -104,8 +103,18 @@ class LineParser {
  public:
   LineParser(std::string_view text, int line)
       : line_(line), text_(text.substr(0, text.find('#'))) {
-    std::istringstream in(text_);
-    for (std::string word; in >> word;) words_.push_back(word);
+    // Words part at the blanks of the C locale; a script holds thousands
+    // of lines, too many for a stream each.
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::string_view rest = text_;
+    for (std::size_t start = rest.find_first_not_of(kBlanks);
+         start != std::string_view::npos;) {
+      const std::size_t end = rest.find_first_of(kBlanks, start);
+      words_.emplace_back(rest.substr(start, end - start));
+      start = end == std::string_view::npos
+                  ? end
+                  : rest.find_first_not_of(kBlanks, end);
+    }
   }
 
   bool Empty() const { return words_.empty(); }

@@ -1,6 +1,8 @@
 #include "platform/pc/script_player.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/devices.h"
@@ -43,10 +45,11 @@ void ScriptPlayer::Reset(double startTimeOfDay) {
 }
 
 void ScriptPlayer::Load(std::vector<script::Step> steps) {
-  steps_.assign(steps.begin(), steps.end());
+  steps_.assign(std::make_move_iterator(steps.begin()),
+                std::make_move_iterator(steps.end()));
   idleLeft_ = 0;
   while (!steps_.empty() && IsSetting(steps_.front().action)) {
-    const script::Step step = steps_.front();
+    const script::Step step = std::move(steps_.front());
     steps_.pop_front();
     lastLine_ = step.line;
     if (const auto* clock = std::get_if<script::Clock>(&step.action))
@@ -57,7 +60,8 @@ void ScriptPlayer::Load(std::vector<script::Step> steps) {
 }
 
 void ScriptPlayer::Append(std::vector<script::Step> steps) {
-  steps_.insert(steps_.end(), steps.begin(), steps.end());
+  steps_.insert(steps_.end(), std::make_move_iterator(steps.begin()),
+                std::make_move_iterator(steps.end()));
 }
 
 double ScriptPlayer::CurrentTimeOfDay() const {
@@ -99,7 +103,7 @@ ScriptPlayer::Outcome ScriptPlayer::RunDueEvents() {
   while (idleLeft_ == 0 && !steps_.empty() &&
          steps_.front().timing == Timing::At &&
          steps_.front().micros <= nowMicros_) {
-    const script::Step step = steps_.front();
+    const script::Step step = std::move(steps_.front());
     steps_.pop_front();
     lastLine_ = step.line;
     if (DeliverEvent(step.action)) return Outcome::WindowClosed;
@@ -122,7 +126,7 @@ ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
   for (;;) {
     if (steps_.empty() && feeder_) feeder_();
     if (steps_.empty()) throw ScriptEnded();
-    const script::Step step = steps_.front();
+    const script::Step step = std::move(steps_.front());
     steps_.pop_front();
     lastLine_ = step.line;
     const script::Action& action = step.action;
@@ -165,7 +169,7 @@ void ScriptPlayer::Finish() {
     throw ReplayMismatch(lastLine_,
                          "the game ended while the recorded run still waited");
   while (!steps_.empty()) {
-    const script::Step step = steps_.front();
+    const script::Step step = std::move(steps_.front());
     steps_.pop_front();
     lastLine_ = step.line;
     if (std::holds_alternative<script::End>(step.action)) return;

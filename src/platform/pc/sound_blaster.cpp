@@ -20,6 +20,17 @@ std::uint8_t Scale(std::uint8_t sample, int level) {
   return static_cast<std::uint8_t>(128 + (sample - 128) * level / 15);
 }
 
+using ScaleTable = std::array<std::uint8_t, 256>;
+
+// One lookup a sample instead of a division.
+ScaleTable ScaleTableFor(int level) {
+  ScaleTable table{};
+  for (int sample = 0; sample < 256; ++sample)
+    table[static_cast<std::size_t>(sample)] =
+        Scale(static_cast<std::uint8_t>(sample), level);
+  return table;
+}
+
 }  // namespace
 
 SoundBlaster::SoundBlaster(DmaControllers& dma, std::uint16_t basePort,
@@ -218,8 +229,12 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
   const int left = volume >> 4, right = volume & 0x0F;
   if (channels == 1) {
     leftoverStereoByte_.clear();
-    for (std::uint8_t& sample : block_)
-      sample = Scale(sample, (left + right) / 2);
+    const int level = (left + right) / 2;
+    if (level != 15) {
+      const ScaleTable table = ScaleTableFor(level);
+      std::transform(block_.begin(), block_.end(), block_.begin(),
+                     [&table](std::uint8_t sample) { return table[sample]; });
+    }
   } else {
     // Stereo output alternates left and right across blocks, so an odd block
     // leaves its last byte to start the next one.
@@ -230,8 +245,12 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
       leftoverStereoByte_.push_back(block_.back());
       block_.pop_back();
     }
-    for (std::size_t i = 0; i < block_.size(); ++i)
-      block_[i] = Scale(block_[i], i % 2 ? right : left);
+    const ScaleTable leftTable = ScaleTableFor(left);
+    const ScaleTable rightTable = ScaleTableFor(right);
+    for (std::size_t i = 0; i + 1 < block_.size(); i += 2) {
+      block_[i] = leftTable[block_[i]];
+      block_[i + 1] = rightTable[block_[i + 1]];
+    }
   }
   const std::size_t frames = block_.size() / channels;
   if (frames == 0) return;

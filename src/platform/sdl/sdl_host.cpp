@@ -4,6 +4,7 @@
 // the game's busy loops cost the desktop next to nothing.
 #include "platform/sdl/sdl_host.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,22 @@ pc::HostOptions ReadOptions(int argc, char** argv) {
   return parsed.options;
 }
 
+// Without a session bus the display library's bus client would run
+// dbus-launch to start one, a process search and a fork at every start, and
+// perhaps a daemon that outlives the game. The game needs no bus: it lets
+// the screensaver run, and its keys and dead-key characters come from the
+// window system's own input method. A user bus where the bus library looks
+// for one by itself is left to it.
+void KeepFromStartingABus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  if (runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+      S_ISSOCK(bus.st_mode))
+    return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 }  // namespace
 
 void Start(int argc, char** argv) {
@@ -81,14 +98,17 @@ void Start(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "MORLEX");
+  KeepFromStartingABus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   SDL_EnableScreenSaver();
   if (!sdl::OpenWindow({options.fullscreen, options.scale, options.aspect}))
     Fail(std::string("cannot open the window: ") + SDL_GetError(), 1);
   windowOpen = true;
+  // The first wait point presents the machine's first picture; one
+  // presented here, before the machine's reset, would cost a whole frame
+  // and hold the next one back by the gap between presents.
   if (!sdl::StartSession(session, error)) Fail(error, 1);
-  sdl::PresentIfNeeded();
 }
 
 void End() {
