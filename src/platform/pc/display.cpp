@@ -47,6 +47,8 @@ struct Snapshot {
   bool graphics = false;
   bool anyBlinks = false;  // in text mode
   int blinkPhase = 0;
+  int visiblePage = 0;
+  std::uint64_t pageHandOuts = 0;  // when the page was last compared
   MousePointer pointer;
   std::array<std::uint8_t, kPageBytes> page{};
   std::array<TextCell, kTextCells> cells{};
@@ -79,7 +81,10 @@ void TakePicture(Snapshot& picture) {
   picture.graphics = GraphicsModeOn();
   picture.pointer = CurrentMousePointer();
   if (picture.graphics) {
-    std::memcpy(picture.page.data(), PagePixels(VisiblePage()), kPageBytes);
+    picture.visiblePage = VisiblePage();
+    std::memcpy(picture.page.data(), PagePixels(picture.visiblePage),
+                kPageBytes);
+    picture.pageHandOuts = PageHandOuts();
     picture.blinkPhase = 0;
   } else {
     const TextCell* cells = TextScreenCells();
@@ -275,7 +280,13 @@ const std::vector<Rect>& DisplayOutput::Update(bool whole) {
   const MousePointer before = picture.pointer;
   picture.pointer = pointer;
   if (picture.graphics) {
-    TakePageChanges(picture, PagePixels(VisiblePage()), changed_);
+    // Pages change only through pointers that PagePixels handed out.
+    if (PageHandOuts() != picture.pageHandOuts ||
+        VisiblePage() != picture.visiblePage) {
+      picture.visiblePage = VisiblePage();
+      TakePageChanges(picture, PagePixels(picture.visiblePage), changed_);
+      picture.pageHandOuts = PageHandOuts();
+    }
     if (pointerMoved) {
       AddJoined(changed_,
                 Clipped(ArrowRect(before), kScreenWidth, kScreenHeight));

@@ -248,9 +248,13 @@ bool HandleEvent(const SDL_Event& event) {
   return false;
 }
 
+// One look at the window system per pump: SDL_PollEvent would look again
+// for every event it hands out.
 void PumpEvents() {
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event))
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
+                        SDL_LASTEVENT) > 0)
     if (HandleEvent(event)) return;
 }
 

@@ -40,8 +40,10 @@ bool StartSession(const SessionOptions& options, std::string& error);
 // Window and presenting.
 bool OpenWindow(const WindowSettings& settings);
 void CloseWindow();
-// Presents the display when its picture changed or the window needs it.
-void PresentIfNeeded();
+// Presents the display when its picture changed or the window needs it;
+// true when something went to the window system. While the game is
+// `busy`, the picture is looked at once a display refresh at most.
+bool PresentIfNeeded(bool busy = false);
 // When a check that PresentIfNeeded put off (presents come at most once a
 // display refresh) is due; kNoDeadline when none waits.
 std::int64_t NextPresentCheckMicros();

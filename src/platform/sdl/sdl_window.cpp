@@ -24,7 +24,9 @@ pc::PixelAspect aspect = pc::PixelAspect::Classic;
 pc::DisplayOutput display;
 pc::PictureScaler scaler;
 std::vector<std::uint32_t> scaled;  // for a window of another pixel format
-std::vector<SDL_Rect> updated;
+// Drawn into the framebuffer, not yet sent to the window system.
+std::vector<SDL_Rect> unsent;
+bool unsentWhole = false;
 
 // The window surface that has the whole picture; another one (the window
 // was resized) starts empty.
@@ -33,6 +35,7 @@ int drawnWidth = 0, drawnHeight = 0;
 
 bool presentNeeded = true;
 std::int64_t lastPresentMicros = 0;
+std::int64_t lastCheckMicros = 0;
 bool checkDeferred = false;
 
 bool desktopPointerShown = true;
@@ -71,12 +74,13 @@ void PutArea(SDL_Surface* surface, const pc::Rect& shown,
       surface->pitch);
 }
 
-// Brings the window up to the display: the black letterbox and the whole
-// picture when the window lost what it showed, otherwise only the shown
-// pixels that its changes reach. Returns false when nothing was sent.
-bool Present(bool whole) {
+// Draws the display's changes into the window's framebuffer: the black
+// letterbox and the whole picture when the window lost what it showed,
+// otherwise only the shown pixels that the changes reach. What is drawn
+// waits in `unsent` for the window system.
+void DrawChanges(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface) return false;
+  if (!surface) return;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
   const pc::Rect shown = pc::FitPicture(surface->w, surface->h, aspect);
@@ -85,33 +89,39 @@ bool Present(bool whole) {
   whole =
       scaler.Configure(frame.width, frame.height, shown.width, shown.height) ||
       whole;
-  if (!whole && changed.empty()) return false;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  updated.clear();
+  if (!whole && changed.empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (shown.width > 0 && shown.height > 0)
       PutArea(surface, shown, scaler.WholeArea());
+    unsentWhole = true;
+    unsent.clear();
   } else {
     for (const pc::Rect& rect : changed) {
       const pc::PictureScaler::Area area = scaler.Reached(
           rect.x, rect.y, rect.x + rect.width - 1, rect.y + rect.height - 1);
       if (area.right <= area.left || area.bottom <= area.top) continue;
       PutArea(surface, shown, area);
-      updated.push_back({shown.x + area.left, shown.y + area.top,
-                         area.right - area.left, area.bottom - area.top});
+      if (!unsentWhole)
+        unsent.push_back({shown.x + area.left, shown.y + area.top,
+                          area.right - area.left, area.bottom - area.top});
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole)
-    SDL_UpdateWindowSurface(window);
-  else if (!updated.empty())
-    SDL_UpdateWindowSurfaceRects(window, updated.data(),
-                                 static_cast<int>(updated.size()));
   drawnSurface = surface;
   drawnWidth = surface->w;
   drawnHeight = surface->h;
-  return true;
+}
+
+void SendDrawn() {
+  if (unsentWhole)
+    SDL_UpdateWindowSurface(window);
+  else if (!unsent.empty())
+    SDL_UpdateWindowSurfaceRects(window, unsent.data(),
+                                 static_cast<int>(unsent.size()));
+  unsentWhole = false;
+  unsent.clear();
 }
 
 // The picture is scaled by our own code, so the window only needs a
@@ -157,17 +167,26 @@ void CloseWindow() {
   drawnSurface = nullptr;
 }
 
-void PresentIfNeeded() {
-  if (!window) return;
+bool PresentIfNeeded(bool busy) {
+  if (!window) return false;
   const std::int64_t now = RealMicros();
-  if (!presentNeeded && now - lastPresentMicros < kPresentGapMicros) {
-    checkDeferred = true;
-    return;
-  }
-  checkDeferred = false;
-  const bool presented = Present(presentNeeded);
+  const bool due =
+      checkDeferred && now - lastPresentMicros >= kPresentGapMicros;
+  if (busy && !presentNeeded && !due &&
+      now - lastCheckMicros < kPresentGapMicros)
+    return false;
+  lastCheckMicros = now;
+  DrawChanges(presentNeeded);
   presentNeeded = false;
-  if (presented) lastPresentMicros = now;
+  checkDeferred = false;
+  if (!unsentWhole && unsent.empty()) return false;
+  if (!unsentWhole && now - lastPresentMicros < kPresentGapMicros) {
+    checkDeferred = true;
+    return false;
+  }
+  SendDrawn();
+  lastPresentMicros = now;
+  return true;
 }
 
 // In real time, as the presents are.
