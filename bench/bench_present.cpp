@@ -41,19 +41,16 @@ BENCHMARK(WholeFrame)
     ->Unit(benchmark::kMicrosecond);
 
 // An 11 x 17 pointer moved by 3 pixels on the 320 x 200 page shown at
-// 1280 x 960: finding what changed and redoing it.
+// 1280 x 960, into a window framebuffer's rows: redoing what it reaches.
 void MovedPointer(benchmark::State& state) {
   pc::PictureScaler scaler;
   scaler.Configure(320, 200, 1280, 960);
-  const auto before = Pattern(320, 200);
-  auto after = before;
-  for (int y = 100; y < 120; ++y)
-    for (int x = 150; x < 164; ++x) after[y * 320 + x] ^= 0x00FFFFFF;
-  std::vector<std::uint32_t> shown(1280 * 960);
+  const auto frame = Pattern(320, 200);
+  std::vector<std::uint32_t> window(1280 * 960);
   for (auto _ : state) {
-    for (const auto& area : scaler.AreasToRedo(before.data(), after.data()))
-      scaler.Scale(after.data(), shown.data(), area);
-    benchmark::DoNotOptimize(shown.data());
+    scaler.Scale(frame.data(), window.data(), 1280,
+                 scaler.Reached(150, 100, 163, 119));
+    benchmark::DoNotOptimize(window.data());
   }
 }
 BENCHMARK(MovedPointer)->Unit(benchmark::kMicrosecond);

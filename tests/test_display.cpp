@@ -174,6 +174,88 @@ TEST_F(Display, AnUnchangedFrameIsLeftUntouched) {
   EXPECT_EQ(frame.pixels[0], 0x12345678u);
 }
 
+std::string Describe(const std::vector<pc::Rect>& rects) {
+  std::string text;
+  for (const pc::Rect& r : rects)
+    text += (text.empty() ? "" : " ") + std::to_string(r.x) + "," +
+            std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+            std::to_string(r.height);
+  return text;
+}
+
+// The window redoes only the rectangles that an update names, so each must
+// cover every changed pixel, and the kept frame must always equal a whole
+// render.
+TEST_F(Display, AnUpdateNamesJustTheChangedPartsAndKeepsTheWholePicture) {
+  pc::DisplayOutput output;
+  struct Step {
+    const char* what;
+    void (*change)();
+    const char* rects;
+  };
+  const Step steps[] = {
+      {"first frame", [] {}, "0,0 720x400"},
+      {"nothing", [] {}, ""},
+      {"text written", [] { pc::WriteText("ab"); }, "0,0 18x16"},
+      {"blinking text on the third row",
+       [] {
+         pc::NewLine();
+         pc::NewLine();
+         pc::WriteText("   ");
+         pc::SetTextColour(16 + 7, 0);
+         pc::WriteText("b");
+       },
+       "27,32 9x16"},
+      {"blink toggles", [] { headless::AdvanceMicros(kBlinkUs); },
+       "27,32 9x16"},
+      {"text pointer shown on the second row",
+       [] {
+         pc::SetMousePosition(40, 8);
+         CallMouseDriver(1);
+       },
+       "45,16 9x16"},
+      {"text pointer moves to the fourth row",
+       [] { pc::SetMousePosition(8, 24); }, "45,16 9x16 9,48 9x16"},
+      {"blink toggles with the pointer shown",
+       [] { headless::AdvanceMicros(kBlinkUs); }, "27,32 9x16 9,48 9x16"},
+      {"graphics mode",
+       [] {
+         CallMouseDriver(2);
+         pc::SetGraphicsMode();
+       },
+       "0,0 320x200"},
+      {"two pixels in a row drawn",
+       [] {
+         pc::PagePixels(0)[50 * 320 + 10] = 4;
+         pc::PagePixels(0)[50 * 320 + 30] = 4;
+       },
+       "10,50 21x1"},
+      {"a column of pixels drawn",
+       [] {
+         for (int y = 100; y < 110; ++y) pc::PagePixels(0)[y * 320 + 200] = 9;
+       },
+       "200,100 1x10"},
+      {"pointer shown", [] { CallMouseDriver(1); }, "4,24 11x17"},
+      {"pointer moves a little", [] { pc::SetMousePosition(12, 26); },
+       "4,24 13x19"},
+      {"pointer jumps to the corner", [] { pc::SetMousePosition(639, 199); },
+       "6,26 11x17 319,199 1x1"},
+      {"page under the pointer drawn",
+       [] { pc::PagePixels(0)[199 * 320 + 319] = 2; }, "319,199 1x1"},
+      {"pointer hidden", [] { CallMouseDriver(2); }, "319,199 1x1"},
+      {"other page shown", [] { pc::SelectPages(0, 1); },
+       "10,50 21x1 200,100 1x10 319,199 1x1"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(Describe(output.Update(false)), step.rects) << step.what;
+    const pc::Frame whole = Render();
+    ASSERT_EQ(output.Picture().width, whole.width) << step.what;
+    EXPECT_TRUE(output.Picture().pixels == whole.pixels) << step.what;
+  }
+  EXPECT_EQ(Describe(output.Update(true)), "0,0 320x200");
+}
+
 // A person checks these pictures once; the test keeps them from drifting.
 TEST_F(Display, TextScreenLooksAsAPlayerSawIt) {
   pc::SetTextColour(14, 1);

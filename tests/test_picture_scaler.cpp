@@ -3,6 +3,7 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -105,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Bands : public testing::TestWithParam<Size> {};
 
-// Two small changes far apart (a pointer that moved) give two areas no
-// wider than the changes reach; redoing them equals redoing all.
-TEST_P(Bands, RedoingTheChangedAreasEqualsRedoingAll) {
+// Two small changes far apart (a pointer that moved): redoing only the
+// shown pixels that they reach, in a window whose rows are longer than the
+// picture, equals redoing all.
+TEST_P(Bands, RedoingTheReachedAreasEqualsRedoingAll) {
   const Size s = GetParam();
   const auto before = RandomFrame(s.frameWidth, s.frameHeight, 2);
   auto after = before;
@@ -123,33 +125,31 @@ TEST_P(Bands, RedoingTheChangedAreasEqualsRedoingAll) {
         after[row * s.frameWidth + column] ^= 0x00FFFFFF;
 
   pc::PictureScaler scaler;
-  auto shown = ScaleAll(scaler, s, before);
-  const auto areas = scaler.AreasToRedo(before.data(), after.data());
-  ASSERT_EQ(areas.size(), 2u);
-  for (int i = 0; i < 2; ++i)
-    EXPECT_EQ(areas[i], scaler.Reached(changes[i].left, changes[i].top,
-                                       changes[i].right, changes[i].bottom));
-  EXPECT_LT(areas[0].bottom, areas[1].top);
-  EXPECT_EQ(areas[1].right, s.shownWidth);
-  EXPECT_EQ(areas[1].bottom, s.shownHeight);
-  for (const auto& area : areas) scaler.Scale(after.data(), shown.data(), area);
+  const auto shownBefore = ScaleAll(scaler, s, before);
+  const int stride = s.shownWidth + 7;
+  std::vector<std::uint32_t> window(
+      static_cast<std::size_t>(stride) * s.shownHeight, kBlack);
+  for (int y = 0; y < s.shownHeight; ++y)
+    std::copy_n(shownBefore.begin() + y * s.shownWidth, s.shownWidth,
+                window.begin() + y * stride);
+  for (const Change& c : changes) {
+    const auto area = scaler.Reached(c.left, c.top, c.right, c.bottom);
+    EXPECT_LT(area.right - area.left, s.shownWidth / 2);
+    scaler.Scale(after.data(), window.data(), stride, area);
+  }
 
   pc::PictureScaler fresh;
-  EXPECT_EQ(shown, ScaleAll(fresh, s, after));
-  EXPECT_TRUE(scaler.AreasToRedo(after.data(), after.data()).empty());
-}
-
-// Changes whose reach overlaps in a blended shown row merge into one area.
-TEST(PictureScaler, ChangesSharingAShownRowMerge) {
-  pc::PictureScaler scaler;
-  scaler.Configure(320, 200, 1280, 960);
-  std::vector<std::uint32_t> before(320 * 200, kBlack), after = before;
-  // Shown row 4 blends frame rows 0 and 1 (4.8 shown rows a frame row).
-  after[0 * 320 + 10] = kWhite;
-  after[1 * 320 + 200] = kWhite;
-  const auto areas = scaler.AreasToRedo(before.data(), after.data());
-  ASSERT_EQ(areas.size(), 1u);
-  EXPECT_EQ(areas[0], scaler.Reached(10, 0, 200, 1));
+  const auto shownAfter = ScaleAll(fresh, s, after);
+  for (int y = 0; y < s.shownHeight; ++y) {
+    ASSERT_TRUE(std::equal(shownAfter.begin() + y * s.shownWidth,
+                           shownAfter.begin() + (y + 1) * s.shownWidth,
+                           window.begin() + y * stride))
+        << "shown row " << y;
+    ASSERT_TRUE(std::all_of(window.begin() + y * stride + s.shownWidth,
+                            window.begin() + (y + 1) * stride,
+                            [](std::uint32_t p) { return p == kBlack; }))
+        << "past the picture on shown row " << y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Bands,

@@ -138,13 +138,17 @@ class FakeOutside final : public pc::session::Outside {
   }
   void Sleep(std::int64_t untilMicros) override {
     ++sleeps;
-    std::int64_t wake = untilMicros;
+    // As a real outside, it looks around now and then while nothing comes.
+    std::int64_t wake = untilMicros == host::kNoDeadline
+                            ? realMicros + kLongestSleepMicros
+                            : untilMicros;
     if (!events.empty()) wake = std::min(wake, events.begin()->first);
     realMicros = std::max(realMicros, wake);
     Pump();
   }
 
   static constexpr std::int64_t kPumpMicros = 7;
+  static constexpr std::int64_t kLongestSleepMicros = 500000;
   std::int64_t realMicros = 0;
   std::multimap<std::int64_t, std::function<void()>> events;
   int sleeps = 0;

@@ -27,8 +27,8 @@ std::string ReadKey();
 // 15, 40 characters a row.
 void ClearScreen();
 void SetTextColour(int foreground, int background);  // fg 0..31 (16+ blinks)
-void WriteText(std::string_view cp437);               // at the cursor
-void NewLine();                                       // scrolls at the bottom
+void WriteText(std::string_view cp437);              // at the cursor
+void NewLine();                                      // scrolls at the bottom
 
 // Display: the 320 x 200 16-colour graphics mode (video BIOS mode 0Dh) with
 // kPageCount pages of one colour index (0..15) per byte, row by row.
@@ -41,7 +41,10 @@ bool GraphicsModeOn();
 void SelectPages(int active, int visible);
 int ActivePage();
 int VisiblePage();
-std::uint8_t* PagePixels(int page);  // kScreenWidth * kScreenHeight bytes
+// kScreenWidth * kScreenHeight bytes, for the drawing at hand: the display
+// looks for changes on a page only after this was called, so a pointer is
+// not kept past the next wait point.
+std::uint8_t* PagePixels(int page);
 
 // Software interrupts; number 33h reaches the mouse driver (functions 0, 1,
 // 2, 3, 7, 8, 0Ah). Registers are in and out.

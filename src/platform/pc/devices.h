@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/pc/viewport.h"
 
 namespace pc {
 
@@ -34,6 +37,31 @@ struct Frame {
 // Renders the display into `frame`; false (and `frame` untouched) when the
 // picture is the same as at the last call, unless `force`.
 bool RenderDisplay(Frame& frame, bool force);
+
+// The picture kept up to date piece by piece, for a window that redoes only
+// what changed: a blinking line or a moving pointer costs its own few
+// pixels, not a whole frame.
+class DisplayOutput {
+ public:
+  DisplayOutput();
+  ~DisplayOutput();
+  DisplayOutput(const DisplayOutput&) = delete;
+  DisplayOutput& operator=(const DisplayOutput&) = delete;
+
+  // Brings the frame up to what the screen shows now, all of it when
+  // `whole`, and returns the rectangles of the frame that changed: none
+  // when the picture is the same, the whole frame after a change of mode.
+  // Rectangles that touch are joined.
+  const std::vector<Rect>& Update(bool whole);
+  const Frame& Picture() const { return frame_; }
+
+ private:
+  struct Shown;
+  std::unique_ptr<Shown> shown_;
+  Frame frame_;
+  std::vector<Rect> changed_;
+};
+
 // Machine time at which the picture changes by itself (the text blink).
 std::int64_t NextDisplayChangeMicros();
 

@@ -40,15 +40,19 @@ constexpr const char* kArrow[kArrowHeight] = {
     ".....X##X..", "......XX...",
 };
 
-struct Picture {
+static_assert(sizeof(TextCell) == 2, "cells compare as bytes");
+
+struct Snapshot {
   bool valid = false;
   bool graphics = false;
+  bool anyBlinks = false;  // in text mode
   int blinkPhase = 0;
+  int visiblePage = 0;
+  std::uint64_t pageHandOuts = 0;  // when the page was last compared
   MousePointer pointer;
   std::array<std::uint8_t, kPageBytes> page{};
   std::array<TextCell, kTextCells> cells{};
 };
-Picture lastPicture;
 
 int BlinkPhase() {
   return static_cast<int>((host::NowMicros() / kBlinkHalfPeriodUs) & 1);
@@ -67,51 +71,76 @@ bool SamePointer(const MousePointer& a, const MousePointer& b) {
                       a.textCursorMask == b.textCursorMask);
 }
 
+bool SameCell(const TextCell& a, const TextCell& b) {
+  return a.character == b.character && a.attribute == b.attribute;
+}
+
 // What the screen shows now, in the form cheapest to compare.
-void TakePicture(Picture& picture) {
+void TakePicture(Snapshot& picture) {
   picture.valid = true;
   picture.graphics = GraphicsModeOn();
   picture.pointer = CurrentMousePointer();
   if (picture.graphics) {
-    std::memcpy(picture.page.data(), PagePixels(VisiblePage()), kPageBytes);
+    picture.visiblePage = VisiblePage();
+    std::memcpy(picture.page.data(), PagePixels(picture.visiblePage),
+                kPageBytes);
+    picture.pageHandOuts = PageHandOuts();
     picture.blinkPhase = 0;
   } else {
     const TextCell* cells = TextScreenCells();
     std::copy(cells, cells + kTextCells, picture.cells.begin());
-    picture.blinkPhase = AnyCellBlinks(cells) ? BlinkPhase() : 0;
+    picture.anyBlinks = AnyCellBlinks(cells);
+    picture.blinkPhase = picture.anyBlinks ? BlinkPhase() : 0;
   }
 }
 
-bool SamePicture(const Picture& a, const Picture& b) {
+bool SamePicture(const Snapshot& a, const Snapshot& b) {
   if (!a.valid || !b.valid || a.graphics != b.graphics ||
       a.blinkPhase != b.blinkPhase || !SamePointer(a.pointer, b.pointer))
     return false;
   if (a.graphics) return a.page == b.page;
-  return std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(),
-                    [](const TextCell& x, const TextCell& y) {
-                      return x.character == y.character &&
-                             x.attribute == y.attribute;
-                    });
+  return std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), SameCell);
 }
 
-void RenderGraphics(const Picture& picture, Frame& frame) {
-  frame.width = kScreenWidth;
-  frame.height = kScreenHeight;
-  frame.pixels.resize(kPageBytes);
-  for (int i = 0; i < kPageBytes; ++i)
-    frame.pixels[i] = kPalette[picture.page[i] & 0x0F];
-  if (!picture.pointer.shown) return;
-  // Two driver units per pixel, rounded down also left of the screen.
-  int hotX = picture.pointer.driverX >> 1;
-  int hotY = picture.pointer.driverY;
-  for (int row = 0; row < kArrowHeight; ++row) {
-    int y = hotY + row;
-    if (y < 0 || y >= kScreenHeight) continue;
-    for (int column = 0; column < kArrowWidth; ++column) {
-      int x = hotX + column;
-      char dot = kArrow[row][column];
-      if (x < 0 || x >= kScreenWidth || dot == '.') continue;
-      frame.pixels[y * kScreenWidth + x] = kPalette[dot == 'X' ? 0 : 15];
+// Two driver units per pixel, rounded down also left of the screen.
+Rect ArrowRect(const MousePointer& pointer) {
+  if (!pointer.shown) return {};
+  return {pointer.driverX >> 1, pointer.driverY, kArrowWidth, kArrowHeight};
+}
+
+Rect Clipped(const Rect& rect, int width, int height) {
+  const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+  const int right = std::min(rect.x + rect.width, width);
+  const int bottom = std::min(rect.y + rect.height, height);
+  if (right <= left || bottom <= top) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+void SizeFrame(Frame& frame, int width, int height) {
+  frame.width = width;
+  frame.height = height;
+  frame.pixels.resize(static_cast<std::size_t>(width) * height);
+}
+
+// `area` of the graphics picture, which lies within the screen.
+void RenderGraphics(const Snapshot& picture, Frame& frame, const Rect& area) {
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::uint8_t* from = picture.page.data() + y * kScreenWidth;
+    std::uint32_t* to = frame.pixels.data() + y * kScreenWidth;
+    for (int x = area.x; x < area.x + area.width; ++x)
+      to[x] = kPalette[from[x] & 0x0F];
+  }
+  const Rect arrow = ArrowRect(picture.pointer);
+  const Rect drawn = Clipped(arrow, kScreenWidth, kScreenHeight);
+  const int left = std::max(drawn.x, area.x);
+  const int right = std::min(drawn.x + drawn.width, area.x + area.width);
+  const int top = std::max(drawn.y, area.y);
+  const int bottom = std::min(drawn.y + drawn.height, area.y + area.height);
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const char dot = kArrow[y - arrow.y][x - arrow.x];
+      if (dot != '.')
+        frame.pixels[y * kScreenWidth + x] = kPalette[dot == 'X' ? 0 : 15];
     }
   }
 }
@@ -134,20 +163,20 @@ void RenderCell(TextCell cell, bool blinkOff, std::uint32_t* topLeft) {
   }
 }
 
-void RenderText(const Picture& picture, Frame& frame) {
-  frame.width = kTextFrameWidth;
-  frame.height = kTextFrameHeight;
-  frame.pixels.resize(static_cast<std::size_t>(kTextFrameWidth) *
-                      kTextFrameHeight);
-  // The software text pointer: the cell under it is masked and toggled.
-  int pointerCell = -1;
-  if (picture.pointer.shown) {
-    int column = std::clamp(picture.pointer.driverX / 8, 0, kTextColumns - 1);
-    int row = std::clamp(picture.pointer.driverY / 8, 0, kTextRows - 1);
-    pointerCell = row * kTextColumns + column;
-  }
-  bool blinkOff = picture.blinkPhase == 1;
-  for (int i = 0; i < kTextCells; ++i) {
+// The cell under the software text pointer, -1 when it is hidden.
+int PointerCell(const MousePointer& pointer) {
+  if (!pointer.shown) return -1;
+  const int column = std::clamp(pointer.driverX / 8, 0, kTextColumns - 1);
+  const int row = std::clamp(pointer.driverY / 8, 0, kTextRows - 1);
+  return row * kTextColumns + column;
+}
+
+// Cells first to last (row by row, both included) of the text picture.
+void RenderText(const Snapshot& picture, Frame& frame, int first, int last) {
+  // The cell under the pointer is masked and toggled.
+  const int pointerCell = PointerCell(picture.pointer);
+  const bool blinkOff = picture.blinkPhase == 1;
+  for (int i = first; i <= last; ++i) {
     TextCell cell = picture.cells[i];
     if (i == pointerCell) {
       std::uint16_t word =
@@ -164,17 +193,151 @@ void RenderText(const Picture& picture, Frame& frame) {
   }
 }
 
+Rect RenderWhole(const Snapshot& picture, Frame& frame) {
+  if (picture.graphics) {
+    SizeFrame(frame, kScreenWidth, kScreenHeight);
+    RenderGraphics(picture, frame, {0, 0, kScreenWidth, kScreenHeight});
+  } else {
+    SizeFrame(frame, kTextFrameWidth, kTextFrameHeight);
+    RenderText(picture, frame, 0, kTextCells - 1);
+  }
+  return {0, 0, frame.width, frame.height};
+}
+
+bool Touch(const Rect& a, const Rect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width &&
+         a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
+void AddJoined(std::vector<Rect>& rects, Rect rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  // A joined rectangle may now touch one that the new one did not.
+  for (auto other = rects.begin(); other != rects.end();) {
+    if (!Touch(*other, rect)) {
+      ++other;
+      continue;
+    }
+    const int right = std::max(rect.x + rect.width, other->x + other->width);
+    const int bottom = std::max(rect.y + rect.height, other->y + other->height);
+    rect.x = std::min(rect.x, other->x);
+    rect.y = std::min(rect.y, other->y);
+    rect.width = right - rect.x;
+    rect.height = bottom - rect.y;
+    rects.erase(other);
+    other = rects.begin();
+  }
+  rects.push_back(rect);
+}
+
+// The page's changed rows, each run of them as wide as its changes; the
+// picture takes the new pixels.
+void TakePageChanges(Snapshot& picture, const std::uint8_t* page,
+                     std::vector<Rect>& changed) {
+  Rect run;
+  for (int y = 0; y <= kScreenHeight; ++y) {
+    const std::uint8_t* now = page + y * kScreenWidth;
+    std::uint8_t* was = picture.page.data() + y * kScreenWidth;
+    if (y == kScreenHeight || std::memcmp(now, was, kScreenWidth) == 0) {
+      AddJoined(changed, run);
+      run = {};
+      continue;
+    }
+    int left = 0, right = kScreenWidth - 1;
+    while (now[left] == was[left]) ++left;
+    while (now[right] == was[right]) --right;
+    std::memcpy(was + left, now + left,
+                static_cast<std::size_t>(right - left + 1));
+    if (run.height == 0) {
+      run = {left, y, right - left + 1, 1};
+      continue;
+    }
+    const int runRight = std::max(run.x + run.width, right + 1);
+    run.x = std::min(run.x, left);
+    run.width = runRight - run.x;
+    ++run.height;
+  }
+}
+
 }  // namespace
 
+struct DisplayOutput::Shown {
+  Snapshot picture;
+};
+
+DisplayOutput::DisplayOutput() : shown_(std::make_unique<Shown>()) {}
+DisplayOutput::~DisplayOutput() = default;
+
+const std::vector<Rect>& DisplayOutput::Update(bool whole) {
+  changed_.clear();
+  Snapshot& picture = shown_->picture;
+  if (whole || !picture.valid || picture.graphics != GraphicsModeOn()) {
+    TakePicture(picture);
+    changed_.push_back(RenderWhole(picture, frame_));
+    return changed_;
+  }
+  const MousePointer pointer = CurrentMousePointer();
+  const bool pointerMoved = !SamePointer(pointer, picture.pointer);
+  const MousePointer before = picture.pointer;
+  picture.pointer = pointer;
+  if (picture.graphics) {
+    // Pages change only through pointers that PagePixels handed out.
+    if (PageHandOuts() != picture.pageHandOuts ||
+        VisiblePage() != picture.visiblePage) {
+      picture.visiblePage = VisiblePage();
+      TakePageChanges(picture, PagePixels(picture.visiblePage), changed_);
+      picture.pageHandOuts = PageHandOuts();
+    }
+    if (pointerMoved) {
+      AddJoined(changed_,
+                Clipped(ArrowRect(before), kScreenWidth, kScreenHeight));
+      AddJoined(changed_,
+                Clipped(ArrowRect(pointer), kScreenWidth, kScreenHeight));
+    }
+    for (const Rect& rect : changed_) RenderGraphics(picture, frame_, rect);
+    return changed_;
+  }
+  const TextCell* cells = TextScreenCells();
+  // Most looks find the same cells: the blink alone then decides.
+  const bool sameCells =
+      std::memcmp(cells, picture.cells.data(), sizeof(picture.cells)) == 0;
+  if (!sameCells) picture.anyBlinks = AnyCellBlinks(cells);
+  const int phase = picture.anyBlinks ? BlinkPhase() : 0;
+  const bool blinked = phase != picture.blinkPhase;
+  picture.blinkPhase = phase;
+  if (sameCells && !blinked && !pointerMoved) return changed_;
+  std::array<bool, kTextCells> redo{};
+  for (int i = 0; i < kTextCells; ++i) {
+    redo[i] =
+        !SameCell(cells[i], picture.cells[i]) ||
+        (blinked && ((cells[i].attribute | picture.cells[i].attribute) & 0x80));
+    picture.cells[i] = cells[i];
+  }
+  for (const int cell : {PointerCell(before), PointerCell(pointer)})
+    if (cell >= 0 && (pointerMoved || blinked)) redo[cell] = true;
+  for (int row = 0; row < kTextRows; ++row) {
+    const auto begin = redo.begin() + row * kTextColumns;
+    const auto end = begin + kTextColumns;
+    const auto first = std::find(begin, end, true);
+    if (first == end) continue;
+    const auto last = std::find(std::make_reverse_iterator(end),
+                                std::make_reverse_iterator(first), true);
+    const int from = static_cast<int>(first - redo.begin());
+    const int to = static_cast<int>(last.base() - redo.begin()) - 1;
+    RenderText(picture, frame_, from, to);
+    const int column = from - row * kTextColumns;
+    AddJoined(changed_, {column * kCellWidth, row * kCellHeight,
+                         (to - from + 1) * kCellWidth, kCellHeight});
+  }
+  return changed_;
+}
+
 bool RenderDisplay(Frame& frame, bool force) {
-  static Picture now;
+  static Snapshot last;
+  static Snapshot now;
   TakePicture(now);
-  if (!force && SamePicture(now, lastPicture)) return false;
-  if (now.graphics)
-    RenderGraphics(now, frame);
-  else
-    RenderText(now, frame);
-  std::swap(now, lastPicture);
+  if (!force && SamePicture(now, last)) return false;
+  RenderWhole(now, frame);
+  std::swap(now, last);
   return true;
 }
 

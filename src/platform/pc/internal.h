@@ -28,6 +28,10 @@ struct MousePointer {
 };
 MousePointer CurrentMousePointer();
 
+// How many times PagePixels has handed a page out: while it stays the same,
+// no page has changed.
+std::uint64_t PageHandOuts();
+
 // The text screen's cells, row by row, kTextRows * kTextColumns.
 const TextCell* TextScreenCells();
 

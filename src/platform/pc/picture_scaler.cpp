@@ -79,77 +79,56 @@ PictureScaler::Area PictureScaler::Reached(int firstColumn, int firstRow,
   return area;
 }
 
-std::vector<PictureScaler::Area> PictureScaler::AreasToRedo(
-    const std::uint32_t* before, const std::uint32_t* after) const {
-  // The first and last changed column of a row; first > last when none.
-  const auto changedColumns = [&](int row, int& first, int& last) {
-    const std::size_t at = static_cast<std::size_t>(row) * frameWidth_;
-    const std::uint32_t* a = before + at;
-    const std::uint32_t* b = after + at;
-    if (std::memcmp(a, b, frameWidth_ * sizeof(std::uint32_t)) == 0) {
-      first = 1;
-      last = 0;
-      return;
-    }
-    first = 0;
-    while (first < frameWidth_ && a[first] == b[first]) ++first;
-    last = frameWidth_ - 1;
-    while (last > first && a[last] == b[last]) --last;
-  };
-  std::vector<Area> areas;
-  int first = 0, last = 0;
-  for (int row = 0; row < frameHeight_; ++row) {
-    changedColumns(row, first, last);
-    if (first > last) continue;
-    const int top = row;
-    int left = first, right = last;
-    while (row + 1 < frameHeight_) {
-      changedColumns(row + 1, first, last);
-      if (first > last) break;
-      left = std::min(left, first);
-      right = std::max(right, last);
-      ++row;
-    }
-    const Area area = Reached(left, top, right, row);
-    // Neighbouring runs may share a blended shown row.
-    if (!areas.empty() && area.top < areas.back().bottom) {
-      Area& previous = areas.back();
-      previous.left = std::min(previous.left, area.left);
-      previous.right = std::max(previous.right, area.right);
-      previous.bottom = std::max(previous.bottom, area.bottom);
-    } else {
-      areas.push_back(area);
-    }
+const std::uint32_t* PictureScaler::Across(const std::uint32_t* frame,
+                                           int frameRow, int left, int right,
+                                           int keep) const {
+  int slot = 0;
+  for (; slot < 2; ++slot)
+    if (across_[slot].row == frameRow && across_[slot].frame == frame &&
+        across_[slot].left == left && across_[slot].right == right)
+      return across_[slot].pixels.data();
+  slot = across_[0].row == keep ? 1 : 0;
+  ScaledRow& row = across_[slot];
+  row.frame = frame;
+  row.row = frameRow;
+  row.left = left;
+  row.right = right;
+  row.pixels.resize(static_cast<std::size_t>(ShownWidth()));
+  const std::uint32_t* from =
+      frame + static_cast<std::ptrdiff_t>(frameRow) * frameWidth_;
+  for (int x = left; x < right; ++x) {
+    const Tap& column = columns_[static_cast<std::size_t>(x)];
+    std::uint32_t pixel = from[column.first];
+    if (column.weight != 0)
+      pixel = Mix(pixel, from[column.second], column.weight);
+    row.pixels[static_cast<std::size_t>(x)] = pixel;
   }
-  return areas;
+  return row.pixels.data();
 }
 
 void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
-                          const Area& area) const {
+                          int shownStride, const Area& area) const {
   const int width = ShownWidth();
   const int left = std::max(area.left, 0), right = std::min(area.right, width);
   const int top = std::max(area.top, 0);
   const int bottom = std::min(area.bottom, ShownHeight());
+  if (left >= right) return;
+  // Each frame row is scaled across once, and neighbouring shown rows
+  // blend two of those.
+  for (auto& row : across_) row.row = -1;
   for (int y = top; y < bottom; ++y) {
     const Tap& row = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* upper =
-        frame + static_cast<std::ptrdiff_t>(row.first) * frameWidth_;
-    const std::uint32_t* lower =
-        frame + static_cast<std::ptrdiff_t>(row.second) * frameWidth_;
-    std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * width;
-    for (int x = left; x < right; ++x) {
-      const Tap& column = columns_[static_cast<std::size_t>(x)];
-      std::uint32_t pixel = upper[column.first];
-      if (column.weight != 0)
-        pixel = Mix(pixel, upper[column.second], column.weight);
-      if (row.weight != 0) {
-        std::uint32_t below = lower[column.first];
-        if (column.weight != 0)
-          below = Mix(below, lower[column.second], column.weight);
-        pixel = Mix(pixel, below, row.weight);
-      }
-      out[x] = pixel;
+    std::uint32_t* out = shown + static_cast<std::ptrdiff_t>(y) * shownStride;
+    const std::uint32_t* upper = Across(frame, row.first, left, right, -1);
+    if (row.weight == 0) {
+      std::memcpy(out + left, upper + left,
+                  static_cast<std::size_t>(right - left) * sizeof(*out));
+      continue;
     }
+    const std::uint32_t* lower =
+        Across(frame, row.second, left, right, row.first);
+    for (int x = left; x < right; ++x)
+      out[x] = Mix(upper[x], lower[x], row.weight);
   }
 }
 

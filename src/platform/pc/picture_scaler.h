@@ -34,15 +34,13 @@ class PictureScaler {
   Area Reached(int firstColumn, int firstRow, int lastColumn,
                int lastRow) const;
 
-  // The shown areas to redo when the frame changes from `before` to
-  // `after`: one for each run of changed frame rows, as wide as the changes
-  // in it, in order from the top and not overlapping.
-  std::vector<Area> AreasToRedo(const std::uint32_t* before,
-                                const std::uint32_t* after) const;
-
-  // Writes `area` of `shown` (ShownWidth() pixels a row) from `frame`
-  // (frameWidth pixels a row), both 0xAARRGGBB.
+  // Writes `area` of `shown` (ShownWidth() pixels a row, or `shownStride`)
+  // from `frame` (frameWidth pixels a row), both 0xAARRGGBB.
   void Scale(const std::uint32_t* frame, std::uint32_t* shown,
+             const Area& area) const {
+    Scale(frame, shown, ShownWidth(), area);
+  }
+  void Scale(const std::uint32_t* frame, std::uint32_t* shown, int shownStride,
              const Area& area) const;
 
  private:
@@ -58,8 +56,19 @@ class PictureScaler {
   static void Reach(const std::vector<Tap>& taps, int first, int last,
                     int& shownFirst, int& shownEnd);
 
+  // Frame row `frameRow` scaled across for shown columns [left, right),
+  // kept for the next shown rows; `keep` names a row not to overwrite.
+  const std::uint32_t* Across(const std::uint32_t* frame, int frameRow,
+                              int left, int right, int keep) const;
+
   int frameWidth_ = 0, frameHeight_ = 0;
   std::vector<Tap> columns_, rows_;
+  struct ScaledRow {
+    const std::uint32_t* frame = nullptr;
+    int row = -1, left = 0, right = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  mutable ScaledRow across_[2];
 };
 
 }  // namespace pc

@@ -17,9 +17,6 @@
 namespace pc::session {
 namespace {
 
-// A wait for input sleeps at most this long without looking around.
-constexpr std::int64_t kLongestInputSleepMicros = 500000;
-
 using script::Timing;
 
 enum class Mode { Live, Replay };
@@ -130,11 +127,14 @@ void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   // saw: a loop that remembers its first poll (WaitMouseChange) must not
   // take a new press for the state it waits to change from.
   const bool firstPoll = repeats < 1;
+  // Nothing changes until the player does something, or the picture by
+  // itself: sleep until then.
   if (live->pending.empty() && !firstPoll) {
-    std::int64_t until = RealNow() + kLongestInputSleepMicros;
     const std::int64_t change = NextDisplayChangeMicros();
-    if (change != host::kNoDeadline) until = std::min(until, change);
-    if (until > RealNow()) outside->Sleep(until + realStartMicros);
+    if (change == host::kNoDeadline)
+      outside->Sleep(host::kNoDeadline);
+    else if (change > RealNow())
+      outside->Sleep(change + realStartMicros);
   }
   const std::int64_t behind =
       std::max<std::int64_t>(RealNow() - machineMicros, 0);

@@ -37,8 +37,9 @@ class Outside {
   // Handles the events that wait (they come back through the Queue calls)
   // and presents the display when it has changed.
   virtual void Pump() = 0;
-  // Sleeps until real time `untilMicros` at most, waking early when an
-  // event comes; then pumps. May return early for the host's own reasons.
+  // Sleeps until real time `untilMicros` at most (host::kNoDeadline: until
+  // an event), waking early when an event comes; then pumps. May return
+  // early for the host's own reasons.
   virtual void Sleep(std::int64_t untilMicros) = 0;
 };
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kPageBytes = kScreenWidth * kScreenHeight;
 std::array<std::array<std::uint8_t, kPageBytes>, kPageCount> pages;
+std::uint64_t pageHandOuts = 0;
 bool graphicsMode = false;
 int activePage = 0;
 int visiblePage = 0;
@@ -41,7 +42,10 @@ int VisiblePage() { return visiblePage; }
 
 std::uint8_t* PagePixels(int page) {
   if (page < 0 || page >= kPageCount) page = 0;
+  ++pageHandOuts;
   return pages[page].data();
 }
+
+std::uint64_t PageHandOuts() { return pageHandOuts; }
 
 }  // namespace pc

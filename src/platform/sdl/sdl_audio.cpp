@@ -178,7 +178,14 @@ void CloseIdleAudio() {
   SDL_LockAudioDevice(device);
   const bool idle = stream->Idle();
   SDL_UnlockAudioDevice(device);
-  if (idle) CloseAudio();
+  if (idle)
+    CloseAudio();
+  else
+    soundEndsMicros = RealMicros();  // still playing: look again later
+}
+
+std::int64_t NextAudioCheckMicros() {
+  return device == 0 ? kNoDeadline : soundEndsMicros + kIdleCloseMicros;
 }
 
 }  // namespace sdl

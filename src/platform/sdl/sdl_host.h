@@ -23,6 +23,9 @@ void StartClock();
 std::int64_t RealMicros();
 double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
+// Sleeps this short end with a precise sleep where an event wait counts
+// whole milliseconds.
+constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 // The session (pc/session.h): live, recorded or replayed, as the options
 // ask. StartSession returns false, with a message, when it cannot start;
@@ -37,8 +40,10 @@ bool StartSession(const SessionOptions& options, std::string& error);
 // Window and presenting.
 bool OpenWindow(const WindowSettings& settings);
 void CloseWindow();
-// Presents the display when its picture changed or the window needs it.
-void PresentIfNeeded();
+// Presents the display when its picture changed or the window needs it;
+// true when something went to the window system. While the game is
+// `busy`, the picture is looked at once a display refresh at most.
+bool PresentIfNeeded(bool busy = false);
 // When a check that PresentIfNeeded put off (presents come at most once a
 // display refresh) is due; kNoDeadline when none waits.
 std::int64_t NextPresentCheckMicros();
@@ -58,6 +63,11 @@ void ShowDesktopPointer(bool shown);
 // it was busy; HandleEvent returns true for such a change.
 void PumpEvents();
 bool HandleEvent(const SDL_Event& event);
+// Sleeps until an event may have come, a signal, or `micros` have passed.
+// Where the window system's connection is known, only a change on it wakes
+// the sleep; it must be pumped (PumpEvents) just before.
+void FindWindowSystemConnection(SDL_Window* window);
+void WaitForEvents(std::int64_t micros);
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();
@@ -65,6 +75,9 @@ void ShowUntilDismissed();
 // Audio.
 void CloseAudio();
 void CloseIdleAudio();
+// When CloseIdleAudio has something to look at, in real time; kNoDeadline
+// while no device is open.
+std::int64_t NextAudioCheckMicros();
 // An audio device went away (unplugged, its sound server stopped).
 void AudioDeviceRemoved(SDL_AudioDeviceID which);
 

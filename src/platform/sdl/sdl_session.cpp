@@ -22,34 +22,46 @@ namespace host {
 namespace sdl {
 namespace {
 
-// Sleeps that end this close to their time end with a precise sleep
-// instead of an event wait, whose timeout counts whole milliseconds.
-constexpr std::int64_t kPreciseSleepMicros = 2000;
-constexpr std::int64_t kLongestEventWaitMicros = 500000;
+// A signal that comes just before a wait begins is seen at its end.
+constexpr std::int64_t kLongestEventWaitMicros = 2000000;
+constexpr std::int64_t kBusyPumpMicros = 1000;
+// A sleep this long is the game waiting, not pacing a busy loop: what it
+// drew goes out first.
+constexpr std::int64_t kLongSleepMicros = 5000;
 
 class WindowOutside final : public pc::session::Outside {
  public:
   std::int64_t RealMicros() override { return sdl::RealMicros(); }
 
+  // Events come in at the sleeps, and the picture goes out before them; a
+  // busy stretch of the game looks for both now and then. A present's
+  // round trip to the window system may bring events, which must be taken
+  // before the next sleep.
   void Pump() override {
-    PumpEvents();
-    PresentIfNeeded();
+    const bool sent = PresentIfNeeded(true);
+    if (sent || sdl::RealMicros() - lastPumpMicros >= kBusyPumpMicros)
+      PumpEvents();
     CloseIdleAudio();
   }
 
   void Sleep(std::int64_t untilMicros) override {
-    const std::int64_t until = std::min(untilMicros, NextPresentCheckMicros());
-    const std::int64_t left =
-        std::min(until - sdl::RealMicros(), kLongestEventWaitMicros);
-    if (left > kPreciseSleepMicros) {
-      SDL_Event event;
-      const int ms = static_cast<int>((left - kPreciseSleepMicros / 2) / 1000);
-      if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
-    } else {
-      SleepMicros(left);
-    }
-    Pump();
+    const std::int64_t now = sdl::RealMicros();
+    if (PresentIfNeeded(untilMicros - now < kLongSleepMicros)) PumpEvents();
+    const std::int64_t until = std::min(
+        {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
+    WaitForEvents(std::min(until - now, kLongestEventWaitMicros));
+    if (sdl::RealMicros() >= NextPresentCheckMicros()) PresentIfNeeded(true);
+    PumpEvents();
+    CloseIdleAudio();
   }
+
+ private:
+  void PumpEvents() {
+    sdl::PumpEvents();
+    lastPumpMicros = sdl::RealMicros();
+  }
+
+  std::int64_t lastPumpMicros = 0;
 };
 
 WindowOutside window;

@@ -1,9 +1,10 @@
-// The window and the way the display reaches it: the machine's frame is
+// The window and the way the display reaches it: the display's picture is
 // scaled here to its shown size (whole factors, then one mild linear step;
-// see PictureScaler), only the rows that changed, into a texture that the
-// renderer copies into the black letterbox as it stands. Presented only
-// when the picture changed or the window needs it.
+// see PictureScaler) straight into the window's framebuffer, and only the
+// shown pixels that its changes reach are redone and sent to the window
+// system. Nothing is sent while the picture stays the same.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/host.h"
 #include "platform/pc/devices.h"
@@ -18,130 +19,122 @@ namespace {
 constexpr std::int64_t kPresentGapMicros = 6000;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-int maxTextureSize = 4096;
 pc::PixelAspect aspect = pc::PixelAspect::Classic;
 
-pc::Frame frame;         // where the display renders a new picture
-pc::Frame showing;       // the picture that the texture shows
-bool frameSeen = false;  // the renderer has had the display once
-bool textureLost = false;
-
+pc::DisplayOutput display;
 pc::PictureScaler scaler;
-std::vector<std::uint32_t> scaled;
-SDL_Texture* texture = nullptr;
-int textureWidth = 0, textureHeight = 0;
+std::vector<std::uint32_t> scaled;  // for a window of another pixel format
+// Drawn into the framebuffer, not yet sent to the window system.
+std::vector<SDL_Rect> unsent;
+bool unsentWhole = false;
+
+// The window surface that has the whole picture; another one (the window
+// was resized) starts empty.
+const SDL_Surface* drawnSurface = nullptr;
+int drawnWidth = 0, drawnHeight = 0;
 
 bool presentNeeded = true;
 std::int64_t lastPresentMicros = 0;
+std::int64_t lastCheckMicros = 0;
 bool checkDeferred = false;
 
 bool desktopPointerShown = true;
-bool keepsDrawing = false;  // the renderer keeps its last drawing
 
-bool PrepareTexture(int width, int height) {
-  if (texture && width == textureWidth && height == textureHeight) return true;
-  if (texture) SDL_DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                              SDL_TEXTUREACCESS_STREAMING, width, height);
-  textureWidth = texture ? width : 0;
-  textureHeight = texture ? height : 0;
-  if (!texture) return false;
-  // Only a texture held below its shown size (the renderer's limit) is
-  // stretched, and then mildly.
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-  return true;
+// Pixels as the display gives them, 0xAARRGGBB, go straight in.
+bool TakesFramePixels(const SDL_Surface* surface) {
+  const SDL_PixelFormat* format = surface->format;
+  return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
+         format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
 }
 
-// What an update redid of the texture.
-struct Redone {
-  bool picture = false;  // the texture holds a picture
-  bool all = false;
-  std::vector<pc::PictureScaler::Area> areas;
-};
-
-// Brings the texture up to the picture, `fresh` when the display just
-// rendered a new one into `frame`: everything after a change of size,
-// otherwise the areas that the picture's changes reach.
-Redone UpdateTexture(const pc::Rect& shown, bool fresh) {
-  Redone redone;
-  const pc::Frame& source = fresh ? frame : showing;
-  if (source.width <= 0 || source.height <= 0 || shown.width <= 0)
-    return redone;
-  const int width = std::min(shown.width, maxTextureSize);
-  const int height = std::min(shown.height, maxTextureSize);
-  redone.all = !texture || width != textureWidth || height != textureHeight;
-  if (!PrepareTexture(width, height)) return redone;
-  redone.picture = true;
-  redone.all = scaler.Configure(source.width, source.height, width, height) ||
-               redone.all || textureLost || source.width != showing.width ||
-               source.height != showing.height;
-  textureLost = false;
-  if (redone.all)
-    redone.areas = {scaler.WholeArea()};
-  else if (fresh)
-    redone.areas =
-        scaler.AreasToRedo(showing.pixels.data(), frame.pixels.data());
-  scaled.resize(static_cast<std::size_t>(width) * height);
-  const int pitch = width * static_cast<int>(sizeof(std::uint32_t));
-  for (const auto& area : redone.areas) {
-    scaler.Scale(source.pixels.data(), scaled.data(), area);
-    const SDL_Rect rect{area.left, area.top, area.right - area.left,
-                        area.bottom - area.top};
-    SDL_UpdateTexture(
-        texture, &rect,
-        scaled.data() + static_cast<std::size_t>(area.top) * width + area.left,
-        pitch);
+// Scales `area` of the picture into the window surface, where the picture
+// lies at `shown`.
+void PutArea(SDL_Surface* surface, const pc::Rect& shown,
+             const pc::PictureScaler::Area& area) {
+  const std::uint32_t* frame = display.Picture().pixels.data();
+  auto* origin =
+      static_cast<std::uint8_t*>(surface->pixels) +
+      static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
+      static_cast<std::ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
+  if (TakesFramePixels(surface)) {
+    scaler.Scale(frame, reinterpret_cast<std::uint32_t*>(origin),
+                 surface->pitch / 4, area);
+    return;
   }
-  // The display renders every pixel of its next picture anew, so the old
-  // one's buffer serves for it.
-  if (fresh) std::swap(frame, showing);
-  return redone;
+  scaled.resize(static_cast<std::size_t>(shown.width) * shown.height);
+  scaler.Scale(frame, scaled.data(), area);
+  const std::size_t first =
+      static_cast<std::size_t>(area.top) * shown.width + area.left;
+  SDL_ConvertPixels(
+      area.right - area.left, area.bottom - area.top, SDL_PIXELFORMAT_ARGB8888,
+      scaled.data() + first, shown.width * 4, surface->format->format,
+      origin + static_cast<std::ptrdiff_t>(area.top) * surface->pitch +
+          static_cast<std::ptrdiff_t>(area.left) *
+              surface->format->BytesPerPixel,
+      surface->pitch);
 }
 
-// `fresh`: the display rendered a new picture into `frame`. `whole`: the
-// window lost what it showed (exposed, resized).
-void Present(bool fresh, bool whole) {
-  int drawableWidth = 0, drawableHeight = 0;
-  SDL_GetRendererOutputSize(renderer, &drawableWidth, &drawableHeight);
-  const pc::Rect shown = pc::FitPicture(drawableWidth, drawableHeight, aspect);
-  const Redone redone = UpdateTexture(shown, fresh);
-  // The software renderer draws straight into the window's memory, which
-  // keeps what it drew last: the redone areas are enough there.
-  const bool areasOnly = keepsDrawing && !whole && redone.picture &&
-                         !redone.all && textureWidth == shown.width &&
-                         textureHeight == shown.height;
-  if (areasOnly) {
-    if (redone.areas.empty()) return;
-    for (const auto& area : redone.areas) {
-      const SDL_Rect from{area.left, area.top, area.right - area.left,
-                          area.bottom - area.top};
-      const SDL_Rect to{shown.x + from.x, shown.y + from.y, from.w, from.h};
-      SDL_RenderCopy(renderer, texture, &from, &to);
-    }
+// Draws the display's changes into the window's framebuffer: the black
+// letterbox and the whole picture when the window lost what it showed,
+// otherwise only the shown pixels that the changes reach. What is drawn
+// waits in `unsent` for the window system.
+void DrawChanges(bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return;
+  whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
+          surface->h != drawnHeight;
+  const pc::Rect shown = pc::FitPicture(surface->w, surface->h, aspect);
+  const std::vector<pc::Rect>& changed = display.Update(whole);
+  const pc::Frame& frame = display.Picture();
+  whole =
+      scaler.Configure(frame.width, frame.height, shown.width, shown.height) ||
+      whole;
+  if (!whole && changed.empty()) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (shown.width > 0 && shown.height > 0)
+      PutArea(surface, shown, scaler.WholeArea());
+    unsentWhole = true;
+    unsent.clear();
   } else {
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (redone.picture) {
-      const SDL_Rect to{shown.x, shown.y, shown.width, shown.height};
-      SDL_RenderCopy(renderer, texture, nullptr, &to);
+    for (const pc::Rect& rect : changed) {
+      const pc::PictureScaler::Area area = scaler.Reached(
+          rect.x, rect.y, rect.x + rect.width - 1, rect.y + rect.height - 1);
+      if (area.right <= area.left || area.bottom <= area.top) continue;
+      PutArea(surface, shown, area);
+      if (!unsentWhole)
+        unsent.push_back({shown.x + area.left, shown.y + area.top,
+                          area.right - area.left, area.bottom - area.top});
     }
   }
-  SDL_RenderPresent(renderer);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  drawnSurface = surface;
+  drawnWidth = surface->w;
+  drawnHeight = surface->h;
 }
 
-// The picture is scaled by our own code, so the renderer only copies it to
-// the window. The window system's own framebuffer does that without
-// loading an OpenGL driver, which would cost tens of MiB and a tenth of a
-// second at start; a renderer of the player's choice (SDL_RENDER_DRIVER), or
-// a window system without such a framebuffer, gets SDL's usual one.
-void CreateRenderer() {
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+void SendDrawn() {
+  if (unsentWhole)
+    SDL_UpdateWindowSurface(window);
+  else if (!unsent.empty())
+    SDL_UpdateWindowSurfaceRects(window, unsent.data(),
+                                 static_cast<int>(unsent.size()));
+  unsentWhole = false;
+  unsent.clear();
+}
+
+// The picture is scaled by our own code, so the window only needs a
+// framebuffer. The X window system's own does that without loading an
+// OpenGL driver, which would cost tens of MiB and a tenth of a second at
+// start; a renderer of the player's choice (SDL_RENDER_DRIVER), or another
+// window system, gets SDL's usual framebuffer.
+void ChooseFramebuffer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr && driver &&
+      std::strcmp(driver, "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
 }
 
 }  // namespace
@@ -163,41 +156,37 @@ bool OpenWindow(const WindowSettings& settings) {
   if (!window) return false;
   SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
                            pc::PictureUnitHeight(aspect));
-  CreateRenderer();
-  if (!renderer) return false;
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) == 0) {
-    keepsDrawing = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (info.max_texture_width > 0)
-      maxTextureSize =
-          std::min(info.max_texture_width, info.max_texture_height);
-  }
-  return true;
+  ChooseFramebuffer();
+  FindWindowSystemConnection(window);
+  return SDL_GetWindowSurface(window) != nullptr;
 }
 
 void CloseWindow() {
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
+  drawnSurface = nullptr;
 }
 
-void PresentIfNeeded() {
-  if (!renderer) return;
+bool PresentIfNeeded(bool busy) {
+  if (!window) return false;
   const std::int64_t now = RealMicros();
-  if (!presentNeeded && now - lastPresentMicros < kPresentGapMicros) {
-    checkDeferred = true;
-    return;
-  }
-  checkDeferred = false;
-  const bool changed = pc::RenderDisplay(frame, !frameSeen);
-  if (!changed && !presentNeeded) return;
-  if (changed) frameSeen = true;
-  Present(changed, presentNeeded);
+  const bool due =
+      checkDeferred && now - lastPresentMicros >= kPresentGapMicros;
+  if (busy && !presentNeeded && !due &&
+      now - lastCheckMicros < kPresentGapMicros)
+    return false;
+  lastCheckMicros = now;
+  DrawChanges(presentNeeded);
   presentNeeded = false;
+  checkDeferred = false;
+  if (!unsentWhole && unsent.empty()) return false;
+  if (!unsentWhole && now - lastPresentMicros < kPresentGapMicros) {
+    checkDeferred = true;
+    return false;
+  }
+  SendDrawn();
   lastPresentMicros = now;
+  return true;
 }
 
 // In real time, as the presents are.
@@ -207,13 +196,9 @@ std::int64_t NextPresentCheckMicros() {
 
 void RequestPresent() { presentNeeded = true; }
 
-const pc::Frame& ShownPicture() { return showing; }
+const pc::Frame& ShownPicture() { return display.Picture(); }
 
-void RenderTargetsLost() {
-  // The texture's contents may be gone: scale the whole picture again.
-  textureLost = true;
-  presentNeeded = true;
-}
+void RenderTargetsLost() { presentNeeded = true; }
 
 void ToggleFullscreen() {
   if (!window) return;
@@ -227,11 +212,10 @@ void ToggleFullscreen() {
 pc::WindowGeometry Geometry() {
   pc::WindowGeometry geometry;
   geometry.aspect = aspect;
-  if (window)
-    SDL_GetWindowSize(window, &geometry.windowWidth, &geometry.windowHeight);
-  if (renderer)
-    SDL_GetRendererOutputSize(renderer, &geometry.drawableWidth,
-                              &geometry.drawableHeight);
+  if (!window) return geometry;
+  SDL_GetWindowSize(window, &geometry.windowWidth, &geometry.windowHeight);
+  SDL_GetWindowSizeInPixels(window, &geometry.drawableWidth,
+                            &geometry.drawableHeight);
   return geometry;
 }
 
