@@ -274,8 +274,8 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // whole milliseconds; sleeping on the X connection costs one system call
 // and keeps time to the microsecond. A signal ends the sleep too, and the
 // next pump then hands SDL's quit event on.
-void WaitForEvents(std::int64_t micros) {
-  if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+bool WaitForEvents(std::int64_t micros) {
+  if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
   if (connection < 0) {
     SDL_Event event;
     const int ms = static_cast<int>((micros - kPreciseSleepMicros / 2) / 1000);
@@ -283,12 +283,12 @@ void WaitForEvents(std::int64_t micros) {
       SleepMicros(micros);
     else if (SDL_WaitEventTimeout(&event, ms))
       HandleEvent(event);
-    return;
+    return false;
   }
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};
-  ppoll(&socket, 1, &timeout, nullptr);
+  return ppoll(&socket, 1, &timeout, nullptr) == 0;
 }
 
 void ShowUntilDismissed() {

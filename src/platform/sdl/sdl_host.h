@@ -65,9 +65,10 @@ void PumpEvents();
 bool HandleEvent(const SDL_Event& event);
 // Sleeps until an event may have come, a signal, or `micros` have passed.
 // Where the window system's connection is known, only a change on it wakes
-// the sleep; it must be pumped (PumpEvents) just before.
+// the sleep; it must be pumped (PumpEvents) just before. True when the
+// whole time passed with nothing coming from the window system.
 void FindWindowSystemConnection(SDL_Window* window);
-void WaitForEvents(std::int64_t micros);
+bool WaitForEvents(std::int64_t micros);
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

@@ -25,6 +25,7 @@ namespace {
 // A signal that comes just before a wait begins is seen at its end.
 constexpr std::int64_t kLongestEventWaitMicros = 2000000;
 constexpr std::int64_t kBusyPumpMicros = 1000;
+constexpr std::int64_t kQuietPumpMicros = 1000000;
 // A sleep this long is the game waiting, not pacing a busy loop: what it
 // drew goes out first.
 constexpr std::int64_t kLongSleepMicros = 5000;
@@ -49,9 +50,15 @@ class WindowOutside final : public pc::session::Outside {
     if (PresentIfNeeded(untilMicros - now < kLongSleepMicros)) PumpEvents();
     const std::int64_t until = std::min(
         {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
-    WaitForEvents(std::min(until - now, kLongestEventWaitMicros));
-    if (sdl::RealMicros() >= NextPresentCheckMicros()) PresentIfNeeded(true);
-    PumpEvents();
+    const bool quiet =
+        WaitForEvents(std::min(until - now, kLongestEventWaitMicros));
+    const bool sent =
+        sdl::RealMicros() >= NextPresentCheckMicros() && PresentIfNeeded(true);
+    // After a quiet sleep only a signal can wait, and a pump now and then
+    // is soon enough for it.
+    if (!quiet || sent ||
+        sdl::RealMicros() - lastPumpMicros >= kQuietPumpMicros)
+      PumpEvents();
     CloseIdleAudio();
   }
 
