@@ -31,18 +31,31 @@ SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} HOME="$work" "$morlex" \
 game=$!
 find_game_window || { echo "idle_cpu: no window"; cat "$work/out"; exit 1; }
 
-# Ticks of user and system time of the whole process.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+# Nanoseconds on the processor of every living thread, from the scheduler
+# (clock ticks are far too coarse for a game that sleeps), and the whole
+# process's ticks, which keep the time of threads that ended (the audio
+# device's, when it is let go).
+cpu_sample() {
+  local ns
+  ns=$(cat /proc/"$game"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }')
+  awk -v ns="$ns" '{ print ns, $14 + $15 }' "/proc/$game/stat"
+}
+# what, sample before, sample after, seconds
 report() {
-  awk -v t="$2" -v hz="$(getconf CLK_TCK)" -v s="$3" -v what="$1" \
-    'BEGIN { printf "idle_cpu %-16s %5.2f %% of one core over %.1f s\n", what, 100 * t / hz / s, s }'
+  awk -v what="$1" -v b="$2" -v a="$3" -v s="$4" -v hz="$(getconf CLK_TCK)" '
+    BEGIN {
+      split(b, x, " "); split(a, y, " ")
+      ns = y[1] - x[1]; ticks = (y[2] - x[2]) * 1e9 / hz; how = ""
+      if (ns < ticks - 2e9 / hz) { ns = ticks; how = " (clock ticks: a thread ended)" }
+      printf "idle_cpu %-16s %7.4f %% of one core over %.1f s%s\n", what, 100 * ns / 1e9 / s, s, how
+    }'
 }
 measure() {
   local before after
-  before=$(cpu_ticks)
+  before=$(cpu_sample)
   sleep "$seconds"
-  after=$(cpu_ticks)
-  report "$1" $((after - before)) "$seconds"
+  after=$(cpu_sample)
+  report "$1" "$before" "$after" "$seconds"
 }
 
 await_screen 10 shows_banner || { echo "idle_cpu: no banner"; exit 1; }
@@ -50,11 +63,11 @@ sleep 1
 measure sound_question
 
 answer_question 1 || { echo "idle_cpu: no title page"; exit 1; }
-before=$(cpu_ticks)
+before=$(cpu_sample)
 start=$(date +%s.%N)
 click_ok
 await_screen 30 shows_menu || { echo "idle_cpu: no menu"; exit 1; }
-report title_dissolve $(($(cpu_ticks) - before)) \
+report title_dissolve "$before" "$(cpu_sample)" \
   "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
 
 measure menu_sound_open
