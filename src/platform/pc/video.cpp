@@ -17,6 +17,7 @@ int visiblePage = 0;
 
 void ResetVideo() {
   for (auto& page : pages) page.fill(0);
+  ++pageHandOuts;
   graphicsMode = false;
   activePage = 0;
   visiblePage = 0;
@@ -25,6 +26,7 @@ void ResetVideo() {
 void SetGraphicsMode() {
   if (graphicsMode) return;
   for (auto& page : pages) page.fill(0);
+  ++pageHandOuts;
   graphicsMode = true;
   activePage = 0;
   visiblePage = 0;
