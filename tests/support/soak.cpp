@@ -610,7 +610,8 @@ class Driver {
       } else if (r < 0.95) {
         Click(script, kBackspaceKey);
         if (!typed_.empty()) typed_.pop_back();
-        --nameLength_;
+        // Never below zero: the length compares unsigned.
+        nameLength_ = std::max(nameLength_ - 1, 0);
       } else {
         ClickNothing(script, kDeadOnNameEntry);
       }
