@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/pc/area_memory.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
@@ -23,6 +24,7 @@ pc::PixelAspect aspect = pc::PixelAspect::Classic;
 
 pc::DisplayOutput display;
 pc::PictureScaler scaler;
+pc::AreaMemory memory;
 std::vector<std::uint32_t> scaled;  // for a window of another pixel format
 // Drawn into the framebuffer, not yet sent to the window system.
 std::vector<SDL_Rect> unsent;
@@ -47,15 +49,19 @@ bool TakesFramePixels(const SDL_Surface* surface) {
          format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
 }
 
+// Where the picture's top left pixel lies in the window surface.
+std::uint8_t* PictureOrigin(SDL_Surface* surface, const pc::Rect& shown) {
+  return static_cast<std::uint8_t*>(surface->pixels) +
+         static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
+         static_cast<std::ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
+}
+
 // Scales `area` of the picture into the window surface, where the picture
 // lies at `shown`.
 void PutArea(SDL_Surface* surface, const pc::Rect& shown,
              const pc::PictureScaler::Area& area) {
   const std::uint32_t* frame = display.Picture().pixels.data();
-  auto* origin =
-      static_cast<std::uint8_t*>(surface->pixels) +
-      static_cast<std::ptrdiff_t>(shown.y) * surface->pitch +
-      static_cast<std::ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
+  std::uint8_t* origin = PictureOrigin(surface, shown);
   if (TakesFramePixels(surface)) {
     scaler.Scale(frame, reinterpret_cast<std::uint32_t*>(origin),
                  surface->pitch / 4, area);
@@ -72,6 +78,25 @@ void PutArea(SDL_Surface* surface, const pc::Rect& shown,
           static_cast<std::ptrdiff_t>(area.left) *
               surface->format->BytesPerPixel,
       surface->pitch);
+}
+
+// The shown pixels that a changed rectangle of the picture reaches, put
+// into the window surface; a blinking line's two pictures come from memory.
+pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
+                                   const pc::Rect& changed) {
+  if (TakesFramePixels(surface))
+    return memory
+        .PutChanged(
+            scaler, display.Picture(), changed,
+            reinterpret_cast<std::uint32_t*>(PictureOrigin(surface, shown)),
+            surface->pitch / 4)
+        .area;
+  const pc::PictureScaler::Area area =
+      scaler.Reached(changed.x, changed.y, changed.x + changed.width - 1,
+                     changed.y + changed.height - 1);
+  if (area.right > area.left && area.bottom > area.top)
+    PutArea(surface, shown, area);
+  return area;
 }
 
 // Draws the display's changes into the window's framebuffer: the black
@@ -99,10 +124,8 @@ void DrawChanges(bool whole) {
     unsent.clear();
   } else {
     for (const pc::Rect& rect : changed) {
-      const pc::PictureScaler::Area area = scaler.Reached(
-          rect.x, rect.y, rect.x + rect.width - 1, rect.y + rect.height - 1);
+      const pc::PictureScaler::Area area = PutChanged(surface, shown, rect);
       if (area.right <= area.left || area.bottom <= area.top) continue;
-      PutArea(surface, shown, area);
       if (!unsentWhole)
         unsent.push_back({shown.x + area.left, shown.y + area.top,
                           area.right - area.left, area.bottom - area.top});
