@@ -9,9 +9,10 @@ namespace {
 // A blinking line and its two pictures, with room for a pointer that
 // moves meanwhile.
 constexpr std::size_t kKeptAreas = 4;
-// Larger changes seldom come back alike; keeping them would cost more than
-// it saves.
-constexpr std::size_t kLargestKeptPixels = 128 * 1024;
+// What blinks is a line of text; larger changes seldom come back alike,
+// and keeping them would cost more memory than it saves time.
+constexpr int kTallestKeptRows = 16;
+constexpr std::size_t kLargestKeptPixels = 64 * 1024;
 
 void CopyRows(const std::uint32_t* from, int fromStride, std::uint32_t* to,
               int toStride, int width, int height) {
@@ -78,7 +79,8 @@ AreaMemory::Put AreaMemory::PutChanged(const PictureScaler& scaler,
   }
   scaler.Scale(frame.pixels.data(), shown, shownStride, put.area);
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  if (pixels > kLargestKeptPixels) return put;
+  if (changed.height > kTallestKeptRows || pixels > kLargestKeptPixels)
+    return put;
   if (kept_.size() < kKeptAreas) kept_.emplace_back();
   std::rotate(kept_.begin(), kept_.end() - 1, kept_.end());
   Kept& kept = kept_.front();
