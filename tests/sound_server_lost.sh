@@ -25,6 +25,13 @@ xvfb=""
 server=""
 game=""
 cleanup() {
+  local status=$?
+  # A step that failed on its own (an X client that lost the window, say)
+  # still leaves what the game said, and whether it was still running.
+  if [ "$status" != 0 ] && [ -s "$work/game.log" ]; then
+    echo "--- the game is $(kill -0 "$game" 2>/dev/null || echo "no longer ")running; it said:" >&2
+    cat "$work/game.log" >&2
+  fi
   if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
   if [ -n "$server" ]; then kill -9 "$server" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
