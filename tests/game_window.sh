@@ -13,6 +13,7 @@ for tool in Xvfb xdotool import convert; do
   fi
 done
 
+# shellcheck source=support/x_display.sh
 source "$(dirname "$0")/support/x_display.sh"
 pick_free_display 51 52 53 54 || {
   echo "no free display among :51 to :54" >&2
@@ -29,13 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_own_x_server "$work/xvfb.log"
 
 # A home of its own, so that nothing of the player's is read or written.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
@@ -44,37 +39,18 @@ export SDL_AUDIODRIVER=dummy
 "$morlex" >"$work/game.log" 2>&1 &
 game=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-if [ -z "$window" ]; then
-  echo "no MORLEX window appeared" >&2
-  cat "$work/game.log" >&2
-  exit 1
-fi
-eval "$(xdotool getwindowgeometry --shell "$window")"
+await_shown_game_window "$work/game.log"
 echo "window $WIDTH x $HEIGHT"
 
 # The window point at the middle of picture pixel (x, y).
-point() {
-  echo $(( (2 * $1 + 1) * WIDTH / 640 )) $(( (2 * $2 + 1) * HEIGHT / 400 ))
-}
 
 # The colour of picture pixel (x, y) in a fresh screenshot, as RRGGBB.
-colour_at() {
-  import -window "$window" "$work/shot.png" 2>/dev/null
-  read -r wx wy <<<"$(point "$1" "$2")"
-  convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
-}
 
 # Waits until picture pixel (x, y) shows `colour`; fails after 10 s.
 expect_colour() {
   local x=$1 y=$2 colour=$3 what=$4 seen=""
   for _ in $(seq 50); do
-    seen=$(colour_at "$x" "$y")
+    seen=$(window_colour_at "$x" "$y")
     if [ "$seen" = "$colour" ]; then
       echo "ok: $what"
       return 0
@@ -85,17 +61,6 @@ expect_colour() {
   echo "FAILED: $what: pixel ($x, $y) is $seen, not $colour" \
     "(screenshot in ${TMPDIR:-/tmp}/game_window_failure.png)" >&2
   exit 1
-}
-
-click() {
-  read -r wx wy <<<"$(point "$1" "$2")"
-  xdotool mousemove --window "$window" "$wx" "$wy"
-  sleep 0.1
-  # Held as long as a hand holds it, so that the game's poll sees it.
-  xdotool mousedown "${3:-1}"
-  sleep 0.15
-  xdotool mouseup "${3:-1}"
-  sleep 0.2
 }
 
 black=000000
@@ -110,38 +75,38 @@ for _ in $(seq 10); do
   sleep 1
   xdotool key 2
   sleep 0.5
-  [ "$(colour_at 230 155)" = "$grey" ] && break
+  [ "$(window_colour_at 230 155)" = "$grey" ] && break
 done
 expect_colour 230 155 $grey "the title's OK button"
 expect_colour 100 90 $black "the text panel of the title page"
-click 232 152
+window_click 232 152
 expect_colour 100 90 $grey "the menu's NEW GAME button after the dissolve"
 expect_colour 65 35 $black "the menu panel"
 
-click 100 64
+window_click 100 64
 expect_colour 85 115 $black "the mine-count dialog's number box"
-click 140 120
-click 220 144
+window_click 140 120
+window_click 220 144
 expect_colour 104 104 $grey "a covered cell of the new board"
 expect_colour 65 35 $grey "the covered cell where the menu was"
 
 # A flag on cell (28, 16), then a left click on cell (2, 2): uncovered or a
 # mine, the cell turns black either way.
-click 284 164 3
+window_click 284 164 3
 expect_colour 284 162 $red "the flag's pennant"
-click 24 24
+window_click 24 24
 expect_colour 21 21 $black "the clicked cell"
 # Off the board the menu opens, unless the game was lost: then the result
 # dialog waits for its OK, after which the menu comes.
-click 4 96
+window_click 4 96
 sleep 0.5
-if [ "$(colour_at 65 35)" != "$black" ]; then
+if [ "$(window_colour_at 65 35)" != "$black" ]; then
   echo "that cell held a mine: the result dialog's OK"
-  click 200 96
+  window_click 200 96
 fi
 expect_colour 65 35 $black "the menu"
 
-click 160 128
+window_click 160 128
 for _ in $(seq 50); do
   kill -0 "$game" 2>/dev/null || break
   sleep 0.1

@@ -14,6 +14,7 @@ for tool in Xvfb xdotool import convert pulseaudio pactl; do
   fi
 done
 
+# shellcheck source=support/x_display.sh
 source "$(dirname "$0")/support/x_display.sh"
 pick_free_display 83 84 81 82 || {
   echo "no free display among :81 to :84" >&2
@@ -63,13 +64,7 @@ start_server() {
 # How many streams play into the server now.
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_own_x_server "$work/xvfb.log"
 start_server
 
 mkdir -p "$work/data"
@@ -77,35 +72,7 @@ cp "$3"/data/*.FNT "$3"/data/*.DSC "$3"/data/*.mrx "$work/data/"
 SDL_AUDIODRIVER=pulseaudio "$morlex" --data-dir="$work/data" \
   >"$work/game.log" 2>&1 &
 game=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || {
-  echo "no MORLEX window appeared" >&2
-  exit 1
-}
-eval "$(xdotool getwindowgeometry --shell "$window")"
-
-point() {
-  echo $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 400))
-}
-colour_at() {
-  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
-  read -r wx wy <<<"$(point "$1" "$2")"
-  convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
-}
-click() {
-  read -r wx wy <<<"$(point "$1" "$2")"
-  xdotool mousemove --window "$window" "$wx" "$wy"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.2
-}
+await_shown_game_window "$work/game.log"
 fail() {
   echo "FAILED: $1" >&2
   echo "--- the game said:" >&2
@@ -119,13 +86,13 @@ for _ in $(seq 10); do
   sleep 1
   xdotool key 1
   sleep 0.5
-  [ "$(colour_at 230 155)" = "AAAAAA" ] && break
+  [ "$(window_colour_at 230 155)" = "AAAAAA" ] && break
 done
-[ "$(colour_at 230 155)" = "AAAAAA" ] || fail "the title page did not come"
+[ "$(window_colour_at 230 155)" = "AAAAAA" ] || fail "the title page did not come"
 
 # The dissolve plays the reveal sound 35 times; the server dies in the
 # middle of it.
-click 232 152
+window_click 232 152
 for _ in $(seq 20); do
   [ "$(streams)" -gt 0 ] && break
   sleep 0.1
@@ -142,7 +109,7 @@ menu_shown() {
   local x y wx wy
   for xy in "65 35" "100 90" "100 150" "160 90" "160 150" "220 90" "220 150"; do
     read -r x y <<<"$xy"
-    read -r wx wy <<<"$(point "$x" "$y")"
+    read -r wx wy <<<"$(window_point "$x" "$y")"
     local want=AAAAAA
     [ "$x" = 65 ] && want=000000
     [ "$(convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: |
@@ -163,10 +130,10 @@ echo "ok: the game played on to the menu and said so"
 # A new server: a sound a little later finds it. NEW GAME's click, then the
 # mine-count arrow's sound again and again, for a few seconds.
 start_server
-click 100 64
+window_click 100 64
 for _ in $(seq 12); do
   [ "$(streams)" -gt 0 ] && break
-  click 140 120
+  window_click 140 120
   sleep 0.3
 done
 [ "$(streams)" -gt 0 ] || fail "the sounds did not reach the new server"

@@ -16,6 +16,7 @@ for tool in Xvfb xdotool import convert; do
   fi
 done
 
+# shellcheck source=support/x_display.sh
 source "$(dirname "$0")/support/x_display.sh"
 pick_free_display 81 82 83 84 || {
   echo "no free display among :81 to :84" >&2
@@ -32,16 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_x() {
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "Xvfb did not start" >&2
-  exit 1
-}
+start_x() { start_own_x_server "$work/xvfb.log" || exit 1; }
 
 export DISPLAY=$display
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
@@ -63,39 +55,11 @@ start_game() {
   env --default-signal=INT "$morlex" --data-dir="$work/data" \
     >"$work/game.log" 2>&1 &
   game=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  if [ -z "$window" ]; then
-    echo "no MORLEX window appeared" >&2
-    cat "$work/game.log" >&2
-    exit 1
-  fi
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  await_shown_game_window "$work/game.log" || exit 1
 }
 
-point() {
-  echo $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 400))
-}
 
-colour_at() {
-  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
-  read -r wx wy <<<"$(point "$1" "$2")"
-  convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
-}
 
-click() {
-  read -r wx wy <<<"$(point "$1" "$2")"
-  xdotool mousemove --window "$window" "$wx" "$wy"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.2
-}
 
 # Answers the sound question with `key` until the title page shows.
 answer() {
@@ -104,7 +68,7 @@ answer() {
     sleep 1
     xdotool key "$1"
     sleep 0.5
-    [ "$(colour_at 230 155)" = "AAAAAA" ] && return 0
+    [ "$(window_colour_at 230 155)" = "AAAAAA" ] && return 0
   done
   echo "FAILED: the title page did not come" >&2
   exit 1
@@ -112,7 +76,7 @@ answer() {
 
 wait_for_menu() {
   for _ in $(seq 50); do
-    [ "$(colour_at 100 90)" = "AAAAAA" ] && [ "$(colour_at 65 35)" = "000000" ] &&
+    [ "$(window_colour_at 100 90)" = "AAAAAA" ] && [ "$(window_colour_at 65 35)" = "000000" ] &&
       return 0
     sleep 0.2
   done
@@ -170,15 +134,15 @@ expect_end "SIGINT on the title page" 3 0
 # mouse; the signal must not wait behind it.
 start_game
 answer 1
-click 232 152
+window_click 232 152
 sleep 0.4
-click 100 64
+window_click 100 64
 kill -TERM "$game"
 expect_end "SIGTERM after a click while the dissolve plays its sounds" 3 0
 
 start_game
 answer 2
-click 232 152
+window_click 232 152
 wait_for_menu
 xdotool windowkill "$window"
 expect_end "the window's connection killed on the menu" 5 failure
@@ -189,7 +153,7 @@ grep -q . "$work/game.log" || {
 
 start_game
 answer 2
-click 232 152
+window_click 232 152
 wait_for_menu
 kill -KILL "$xvfb"
 wait "$xvfb" 2>/dev/null || true

@@ -45,6 +45,66 @@ pick_free_display() {
   return 1
 }
 
+# Starts Xvfb on the display that pick_free_display chose, logging into $1;
+# sets xvfb (its process) and DISPLAY, and waits until it answers.
+start_own_x_server() {
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$1" 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  for _ in $(seq 100); do
+    xdotool getmouselocation >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+# Waits up to 10 s for the game's shown window; sets window and its
+# geometry as xdotool gives it (X, Y, WIDTH, HEIGHT). Returns 1, after the
+# game's output in $1, when none appears.
+await_shown_game_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "no MORLEX window appeared" >&2
+    cat "$1" >&2
+    return 1
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# The window point at the centre of picture pixel ($1, $2), for the 4:3
+# window that await_shown_game_window found.
+window_point() {
+  echo $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 400))
+}
+
+# The colour (RRGGBB) of picture pixel ($1, $2) in a screenshot of the
+# window, kept in $work/shot.png.
+window_colour_at() {
+  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
+  local wx wy
+  read -r wx wy <<<"$(window_point "$1" "$2")"
+  convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
+}
+
+# Clicks picture pixel ($1, $2) with button $3 (1, the left, when not
+# given), held as long as a hand holds it, so that the game's poll sees it.
+window_click() {
+  local wx wy
+  read -r wx wy <<<"$(window_point "$1" "$2")"
+  xdotool mousemove --window "$window" "$wx" "$wy"
+  sleep 0.1
+  xdotool mousedown "${3:-1}"
+  sleep 0.15
+  xdotool mouseup "${3:-1}"
+  sleep 0.2
+}
+
 stop_x_display() {
   [ -n "${x_server:-}" ] || return 0
   kill "$x_server" 2>/dev/null

@@ -94,14 +94,6 @@ void TakePicture(Snapshot& picture) {
   }
 }
 
-bool SamePicture(const Snapshot& a, const Snapshot& b) {
-  if (!a.valid || !b.valid || a.graphics != b.graphics ||
-      a.blinkPhase != b.blinkPhase || !SamePointer(a.pointer, b.pointer))
-    return false;
-  if (a.graphics) return a.page == b.page;
-  return std::equal(a.cells.begin(), a.cells.end(), b.cells.begin(), SameCell);
-}
-
 // Two driver units per pixel, rounded down also left of the screen.
 Rect ArrowRect(const MousePointer& pointer) {
   if (!pointer.shown) return {};
@@ -332,12 +324,9 @@ const std::vector<Rect>& DisplayOutput::Update(bool whole) {
 }
 
 bool RenderDisplay(Frame& frame, bool force) {
-  static Snapshot last;
-  static Snapshot now;
-  TakePicture(now);
-  if (!force && SamePicture(now, last)) return false;
-  RenderWhole(now, frame);
-  std::swap(now, last);
+  static DisplayOutput output;
+  if (output.Update(force).empty()) return false;
+  frame = output.Picture();
   return true;
 }
 

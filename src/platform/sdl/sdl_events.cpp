@@ -21,6 +21,10 @@
 namespace host::sdl {
 namespace {
 
+// Sleeps this short end with a precise sleep where an event wait counts
+// whole milliseconds.
+constexpr std::int64_t kPreciseSleepMicros = 2000;
+
 int mouseButtons = 0;
 int connection = -1;  // the X connection's socket; -1 elsewhere
 
@@ -219,7 +223,7 @@ bool HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      RenderTargetsLost();
+      RequestPresent();
       break;
     case SDL_KEYDOWN:
       KeyDown(event.key);

@@ -23,9 +23,6 @@ void StartClock();
 std::int64_t RealMicros();
 double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
-// Sleeps this short end with a precise sleep where an event wait counts
-// whole milliseconds.
-constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 // The session (pc/session.h): live, recorded or replayed, as the options
 // ask. StartSession returns false, with a message, when it cannot start;
@@ -47,8 +44,8 @@ bool PresentIfNeeded(bool busy = false);
 // When a check that PresentIfNeeded put off (presents come at most once a
 // display refresh) is due; kNoDeadline when none waits.
 std::int64_t NextPresentCheckMicros();
+// The window lost what it showed (exposed, resized, its renderer reset).
 void RequestPresent();
-void RenderTargetsLost();
 void ToggleFullscreen();
 pc::WindowGeometry Geometry();
 // The picture that the window shows now.

@@ -221,8 +221,6 @@ void RequestPresent() { presentNeeded = true; }
 
 const pc::Frame& ShownPicture() { return display.Picture(); }
 
-void RenderTargetsLost() { presentNeeded = true; }
-
 void ToggleFullscreen() {
   if (!window) return;
   const bool full =
