@@ -82,6 +82,20 @@ void KeepFromStartingABus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// When no window system answers, SDL falls back to drivers that show
+// nothing; the game would then wait, unseen, for a player who cannot see
+// it. Only a player who asks for such a driver gets one.
+void RefuseAnUnseenWindow() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::getenv("SDL_VIDEODRIVER") || !driver) return;
+  if (std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0)
+    Fail(
+        "cannot start the display: no window system answers (DISPLAY or "
+        "WAYLAND_DISPLAY)",
+        1);
+}
+
 }  // namespace
 
 void Start(int argc, char** argv) {
@@ -101,6 +115,7 @@ void Start(int argc, char** argv) {
   KeepFromStartingABus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
+  RefuseAnUnseenWindow();
   SDL_EnableScreenSaver();
   if (!sdl::OpenWindow({options.fullscreen, options.scale, options.aspect}))
     Fail(std::string("cannot open the window: ") + SDL_GetError(), 1);
