@@ -8,13 +8,14 @@
 # Called as: bash idle_cpu.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
+# shellcheck source=../tests/support/x_display.sh
 source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth xdotool xwininfo import convert
 seconds=${IDLE_SECONDS:-10}
 
 work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
-x_server=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
   stop_x_display
@@ -22,14 +23,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_x_display || { echo "idle_cpu: skipped, Xvfb could not start"; exit 0; }
+start_x_display || { echo "idle_cpu: no X server"; exit 1; }
 cd "$work"
 # A machine without a sound card still gets a device: the cost of keeping
 # the stream going counts.
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} HOME="$work" "$morlex" \
   >"$work/out" 2>&1 &
 game=$!
-find_game_window || { echo "idle_cpu: no window"; cat "$work/out"; exit 1; }
+await_game_window || { echo "idle_cpu: no window"; cat "$work/out"; exit 1; }
 
 # Nanoseconds on the processor of every living thread, from the scheduler
 # (clock ticks are far too coarse for a game that sleeps), and the whole
@@ -58,15 +59,14 @@ measure() {
   report "$1" "$before" "$after" "$seconds"
 }
 
-await_screen 10 shows_banner || { echo "idle_cpu: no banner"; exit 1; }
+await_screen 60 shows_banner || { echo "idle_cpu: no banner"; exit 1; }
 sleep 1
 measure sound_question
 
 answer_question 1 || { echo "idle_cpu: no title page"; exit 1; }
 before=$(cpu_sample)
 start=$(date +%s.%N)
-click_ok
-await_screen 30 shows_menu || { echo "idle_cpu: no menu"; exit 1; }
+open_menu || { echo "idle_cpu: no menu"; exit 1; }
 report title_dissolve "$before" "$(cpu_sample)" \
   "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
 

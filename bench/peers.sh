@@ -15,7 +15,6 @@
 # the screenshots about the same. Prints each run and then the medians, with
 # MORLEX's ratio to each peer.
 #   bench/peers.sh [MORLEX_BINARY] [RUNS]
-# The X server takes the first free display of $X_DISPLAYS (84 83 82 81).
 # The peers come from Debian (not needed by make test):
 #   apt-get install xdemineur sgt-puzzles gnome-mines
 set -euo pipefail
@@ -26,7 +25,7 @@ runs=${2:-5}
 case $runs in '' | *[!0-9]*) runs=5 ;; esac
 seconds=10
 
-for tool in Xvfb xdotool import convert cc; do
+for tool in Xvfb xauth xdotool xwininfo import convert cc; do
   command -v "$tool" >/dev/null || {
     echo "peers: $tool is not installed" >&2
     exit 1
@@ -52,13 +51,12 @@ for peer in xdemineur sgt-mines gnome-mines; do
 done
 
 work=$(mktemp -d)
-xvfb=""
 pid=""
 watcher=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -66,21 +64,12 @@ cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
   echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
   exit 1
 }
-# shellcheck source=SCRIPTDIR/../tests/support/x_display.sh
+# shellcheck source=../tests/support/x_display.sh
 source "$here/tests/support/x_display.sh"
-display=""
-# shellcheck disable=SC2086
-pick_free_display ${X_DISPLAYS:-84 83 82 81} || {
-  echo "peers: no free display among ${X_DISPLAYS:-84 83 82 81}" >&2
+start_x_display || {
+  echo "peers: no X server" >&2
   exit 1
 }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
@@ -149,32 +138,8 @@ finish() {
   sleep 0.5
 }
 
-point() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  echo $((X + (2 * $1 + 1) * WIDTH / 640)) $((Y + (2 * $2 + 1) * HEIGHT / 400))
-}
-click() {
-  read -r wx wy <<<"$(point "$1" "$2")"
-  xdotool mousemove "$wx" "$wy"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.15
-  xdotool mouseup 1
-  sleep 0.3
-}
-colour_at() {
-  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  convert "$work/shot.png" -format \
-    "%[hex:p{$(((2 * $1 + 1) * WIDTH / 640)),$(((2 * $2 + 1) * HEIGHT / 400))}]" \
-    info: | cut -c1-6
-}
-wait_colour() {
-  for _ in $(seq 60); do
-    [ "$(colour_at "$1" "$2")" = "$3" ] && return 0
-    sleep 0.25
-  done
-  echo "peers: MORLEX did not reach $4" >&2
+reached() {
+  echo "peers: MORLEX did not reach $1" >&2
   exit 1
 }
 
@@ -195,22 +160,19 @@ for run in $(seq "$runs"); do
     sleep 2
     if [ "$name" = morlex ]; then
       idle_question=$(cpu_percent_over "$pid" idle)
-      xdotool windowfocus "$window" 2>/dev/null || true
-      for _ in $(seq 10); do
-        xdotool key 2
-        sleep 0.5
-        [ "$(colour_at 230 155)" = "AAAAAA" ] && break
-      done
-      wait_colour 230 155 AAAAAA "the title"
+      game=$pid
+      window_geometry
+      answer_question 2 || reached "the title"
       sleep 1
       idle_title=$(cpu_percent_over "$pid" idle)
-      click 232 152
-      wait_colour 65 35 000000 "the menu"
+      open_menu || reached "the menu"
       sleep 2
       idle_menu=$(cpu_percent_over "$pid" idle)
-      click 100 64
-      click 220 144
-      wait_colour 104 104 AAAAAA "the board"
+      click_menu 100 64 || reached "the menu's buttons"
+      await_screen 60 shows_mine_dialog || reached "the mine count"
+      click_pixel 220 144
+      await_screen 60 shows_board || reached "the board"
+      game=""
       sleep 1
       idle_board=$(cpu_percent_over "$pid" idle)
       idle=$idle_question

@@ -15,6 +15,11 @@ done
 for script in "$here"/*.sh; do
   [ "$(basename "$script")" = run.sh ] && continue
   echo "== $(basename "$script")"
-  bash "$script" "$build/morlex" "$build" "$source_dir" || status=1
+  bash "$script" "$build/morlex" "$build" "$source_dir"
+  case $? in
+    0) ;;
+    77) echo "(skipped: a tool is missing)" ;;
+    *) status=1 ;;
+  esac
 done
 exit $status

@@ -7,8 +7,9 @@
 set -u
 morlex=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-X_DISPLAYS=${X_DISPLAYS:-71 72 73 74}
+# shellcheck source=../tests/support/x_display.sh
 source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth cc
 starts=${STARTUP_RUNS:-7}
 
 work=$(mktemp -d)
@@ -22,10 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-command -v cc >/dev/null || { echo "window_startup: skipped, no C compiler"; exit 0; }
 cc -O2 -o "$work/first_frame" "$here/first_frame.c" -lX11 ||
   { echo "window_startup: the probe did not build"; exit 1; }
-start_x_display || { echo "window_startup: skipped, Xvfb could not start"; exit 0; }
+start_x_display || { echo "window_startup: no X server"; exit 1; }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 cd "$work" || exit 1

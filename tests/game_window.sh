@@ -2,119 +2,88 @@
 # The real window on a bare X server: the sound question answered with a
 # key, the title's OK, the dissolve into the menu, NEW GAME, the mine-count
 # dialog, a few clicks on the board, and QUIT, each checked at a few pixels
-# of a screenshot of the window.
-set -euo pipefail
-morlex=$1
-
-for tool in Xvfb xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-
+# of a picture of the screen.
+# Called as: bash game_window.sh <morlex binary> <build dir> <source dir>
+set -u
+morlex=$(realpath "$1")
+build=$(realpath "$2")
 # shellcheck source=support/x_display.sh
-source "$(dirname "$0")/support/x_display.sh"
-pick_free_display 51 52 53 54 || {
-  echo "no free display among :51 to :54" >&2
-  exit 1
-}
+source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth xdotool xwininfo import convert
 
 work=$(mktemp -d)
-xvfb=""
 game=""
 cleanup() {
-  if [ -n "$game" ]; then kill "$game" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-start_own_x_server "$work/xvfb.log"
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/game_window_failure.png" &&
+    echo "screen saved as $build/game_window_failure.png"
+  echo "--- the game's output:"
+  cat "$work/game.log" 2>/dev/null
+  exit 1
+}
+
+start_x_display 1024x768 || fail "no X server"
 
 # A home of its own, so that nothing of the player's is read or written.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
-export SDL_AUDIODRIVER=dummy
-"$morlex" >"$work/game.log" 2>&1 &
+SDL_AUDIODRIVER=dummy "$morlex" >"$work/game.log" 2>&1 &
 game=$!
 
-await_shown_game_window "$work/game.log"
-echo "window $WIDTH x $HEIGHT"
+await_game_window || fail "no window"
+echo "window $width x $height"
 
-# The window point at the middle of picture pixel (x, y).
-
-# The colour of picture pixel (x, y) in a fresh screenshot, as RRGGBB.
-
-# Waits until picture pixel (x, y) shows `colour`; fails after 10 s.
-expect_colour() {
-  local x=$1 y=$2 colour=$3 what=$4 seen=""
-  for _ in $(seq 50); do
-    seen=$(window_colour_at "$x" "$y")
-    if [ "$seen" = "$colour" ]; then
-      echo "ok: $what"
-      return 0
-    fi
-    sleep 0.2
-  done
-  cp "$work/shot.png" "${TMPDIR:-/tmp}/game_window_failure.png"
-  echo "FAILED: $what: pixel ($x, $y) is $seen, not $colour" \
-    "(screenshot in ${TMPDIR:-/tmp}/game_window_failure.png)" >&2
-  exit 1
+# expect WHAT "X,Y,RRGGBB ...": the picture shows those pixels within 30 s.
+expect() {
+  await_pixels 30 "$2" || fail "$1: not shown"
+  echo "ok: $1"
 }
 
 black=000000
 grey=AAAAAA
 red=AA0000
 
-# Sound off, so that no sound card is needed. The game throws away the
-# first key it reads when the question appears; a key typed before that is
-# lost, so the answer is given again until the title comes.
-xdotool windowfocus "$window" 2>/dev/null || true
-for _ in $(seq 10); do
-  sleep 1
-  xdotool key 2
-  sleep 0.5
-  [ "$(window_colour_at 230 155)" = "$grey" ] && break
-done
-expect_colour 230 155 $grey "the title's OK button"
-expect_colour 100 90 $black "the text panel of the title page"
-window_click 232 152
-expect_colour 100 90 $grey "the menu's NEW GAME button after the dissolve"
-expect_colour 65 35 $black "the menu panel"
+# Sound off, so that no sound card is needed.
+answer_question 2 || fail "no title page after the answer 2"
+expect "the title's OK button and its text panel" "230,155,$grey 100,90,$black"
+click_pixel 232 152
+expect "the menu's NEW GAME button and panel after the dissolve" \
+  "100,90,$grey 65,35,$black"
+await_screen 30 shows_menu || fail "the menu is not whole"
 
-window_click 100 64
-expect_colour 85 115 $black "the mine-count dialog's number box"
-window_click 140 120
-window_click 220 144
-expect_colour 104 104 $grey "a covered cell of the new board"
-expect_colour 65 35 $grey "the covered cell where the menu was"
+click_menu 100 64 || fail "the menu took no click on NEW GAME"
+expect "the mine-count dialog's number box" "85,115,$black"
+click_pixel 140 120
+click_pixel 220 144
+expect "a covered cell of the new board, and where the menu was" \
+  "104,104,$grey 65,35,$grey"
 
 # A flag on cell (28, 16), then a left click on cell (2, 2): uncovered or a
 # mine, the cell turns black either way.
-window_click 284 164 3
-expect_colour 284 162 $red "the flag's pennant"
-window_click 24 24
-expect_colour 21 21 $black "the clicked cell"
+click_pixel 284 164 3
+expect "the flag's pennant" "284,162,$red"
+click_pixel 24 24
+expect "the clicked cell" "21,21,$black"
 # Off the board the menu opens, unless the game was lost: then the result
 # dialog waits for its OK, after which the menu comes.
-window_click 4 96
-sleep 0.5
-if [ "$(window_colour_at 65 35)" != "$black" ]; then
+click_pixel 4 96
+await_screen 60 eval 'shows_menu || shows_result' ||
+  fail "neither the menu nor the result dialog came"
+if shows_result; then
   echo "that cell held a mine: the result dialog's OK"
-  window_click 200 96
+  click_pixel 200 96
+  await_screen 30 shows_menu || fail "no menu after the result's OK"
 fi
-expect_colour 65 35 $black "the menu"
+echo "ok: the menu"
 
-window_click 160 128
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game" 2>/dev/null; then
-  echo "FAILED: QUIT did not end the program" >&2
-  exit 1
-fi
-wait "$game" || true
-game=""
+click_menu 160 128 || fail "the menu took no click on QUIT"
+await_game_exit || fail "QUIT did not end the program"
+[ "$status" = 0 ] || fail "exit status $status after QUIT"
 echo "ok: QUIT ended the program"

@@ -10,8 +10,9 @@ set -u
 morlex=$(realpath "$1")
 build=$(realpath "$2")
 
-X_DISPLAYS="71 72 73 74"
+# shellcheck source=support/x_display.sh
 source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth xdotool xwininfo import convert od
 
 work=$(mktemp -d)
 game=""
@@ -24,6 +25,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/record_replay_failure.png" &&
+    echo "screen saved as $build/record_replay_failure.png"
   [ -f "$work/rec.mrr" ] && cp "$work/rec.mrr" "$build/record_replay_failure.mrr" &&
     echo "the recording is kept as $build/record_replay_failure.mrr"
   echo "--- the game's output:"
@@ -31,13 +34,11 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwininfo od; do
-  command -v "$tool" >/dev/null ||
-    { echo "SKIP: $tool is missing (scripts/setup.sh installs it)"; exit 0; }
-done
 cells="$build/tests/safe_cells"
 [ -x "$cells" ] || fail "$cells was not built"
-start_x_display || { echo "SKIP: Xvfb could not start on :71 to :74"; exit 0; }
+scores="$build/tests/score_file"
+[ -x "$scores" ] || fail "$scores was not built"
+start_x_display || fail "no X server"
 
 # 64-bit FNV-1a of a file, as the recording's checks print it.
 fingerprint() {
@@ -53,14 +54,10 @@ fingerprint() {
 run="$work/run"
 mkdir -p "$run" "$work/home"
 cp "$build"/data/*.FNT "$build"/data/*.DSC "$build"/data/*.mrx "$run"/
-for mines in $(seq 5 5 300); do
-  seconds=$((mines == 5 ? 0 : 900 + mines))
-  name=$([ "$mines" = 5 ] && echo "" || echo "EARLIER")
-  printf "$(printf '\\%03o\\%03o' $((mines % 256)) $((mines / 256)))"
-  printf '%-15s' "$name"
-  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((seconds % 256)) \
-    $((seconds / 256)) 0 0)"
-done >"$run/morlex.hsc"
+# shellcheck disable=SC2046
+"$scores" "$run/morlex.hsc" $(for mines in $(seq 10 5 300); do
+  echo "$mines $((900 + mines)) EARLIER"
+done) || fail "no high-score file"
 cp "$run/morlex.hsc" "$work/seed.hsc"
 
 # The desktop's libraries that SDL loads for a window (D-Bus, the GL
@@ -72,52 +69,43 @@ HOME="$work/home" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$window_asan" \
   "$morlex" --record="$work/rec.mrr" >"$work/out" 2>&1 &
 game=$!
 
-find_game_window || fail "no window titled MORLEX within 10 s"
-
-# Clicks picture pixel ($1, $2) and waits $3 seconds for the game.
-click() {
-  point_at_pixel "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-  sleep "$3"
-}
+await_game_window || fail "no window"
 
 # The recording so far has reached a line that starts with $1.
 await_line() {
-  for _ in $(seq 100); do
-    grep -q "^$1" "$work/rec.mrr" 2>/dev/null && return 0
+  local deadline=$((SECONDS + 60))
+  until grep -q "^$1" "$work/rec.mrr" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] && game_runs || return 1
     sleep 0.1
   done
-  return 1
 }
 
 await_line "env BLASTER" || fail "the recording has no start"
-sleep 1
-xdotool key 2
-await_line "key 2" || fail "the answer key was not recorded"
-sleep 1
-click 230 152 3  # the title's OK, then the dissolve
-click 100 64 1.5  # NEW GAME
-for _ in $(seq 15); do click 160 120 0.8; done  # down to five mines
-click 220 144 2  # OK: the board, its mines placed
+answer_question 2 || fail "no title page after the answer 2"
+grep -q "^key 2" "$work/rec.mrr" || fail "the answer key was not recorded"
+open_menu || fail "no menu after the title's OK"
+click_menu 100 64 || fail "the menu took no click on NEW GAME"
+await_screen 60 shows_mine_dialog || fail "no mine-count dialog after NEW GAME"
+# Down to five mines, then OK: the board, its mines placed. The dialog
+# takes the clicks one after the other as the window queued them.
+for _ in $(seq 15); do click_pixel 160 120; done
+click_pixel 220 144
+await_screen 60 shows_board || fail "no board after the mine count's OK"
 
 cp "$work/rec.mrr" "$work/so_far.mrr"
 "$cells" "$work/so_far.mrr" >"$work/cells" 2>"$work/cells.err" ||
   fail "the recording so far does not replay: $(cat "$work/cells.err")"
 [ -s "$work/cells" ] || fail "no safe cell to click"
-while read -r x y; do click "$x" "$y" 0.3; done <"$work/cells"
-sleep 2
-click 200 96 1.5  # the result's OK
-click 216 144 1.5  # the name keyboard's OK, with no name
-click 160 128 1  # QUIT
-for _ in $(seq 50); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && fail "still running after QUIT"
-wait "$game"
-status=$?
-game=""
+while read -r x y; do click_pixel "$x" "$y"; done <"$work/cells"
+# The pointer that the game draws would hide a part of the dialog.
+point_at_pixel 316 196
+await_screen 60 shows_result || fail "no result dialog after the last safe cell"
+click_pixel 200 96
+await_screen 60 shows_name_keyboard || fail "no name keyboard after the won game"
+click_pixel 216 144
+await_screen 60 shows_menu || fail "no menu after the name keyboard's OK"
+click_menu 160 128 || fail "the menu took no click on QUIT"
+await_game_exit 60 || fail "still running 60 s after QUIT"
 [ "$status" = 0 ] || fail "exit status $status after QUIT"
 
 recording="$work/rec.mrr"

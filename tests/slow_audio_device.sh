@@ -12,13 +12,14 @@
 set -u
 morlex=$(realpath "$1")
 build=$(realpath "$2")
+# shellcheck source=support/x_display.sh
 source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth xdotool xwininfo import convert mkfifo od awk
 
 work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
 reader=""
-x_server=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
   [ -n "$reader" ] && kill "$reader" 2>/dev/null && wait "$reader" 2>/dev/null
@@ -36,13 +37,9 @@ fail() {
   exit 1
 }
 
-for tool in xdotool xwininfo import convert mkfifo od awk; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
 closer="$build/tests/close_window"
 [ -x "$closer" ] || fail "$closer was not built (libx11-dev missing?)"
-X_DISPLAYS="101 102 103 104" start_x_display ||
-  { echo "SKIP: Xvfb could not start on :101 to :104"; exit 0; }
+start_x_display || fail "no X server"
 
 mkfifo "$work/device" || fail "cannot make a pipe in $work"
 cd "$work"
@@ -50,42 +47,49 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device" HOME="$work" \
   "$morlex" >"$work/out" 2>&1 &
 game=$!
 
-find_game_window || fail "no window titled MORLEX within 10 s"
-await_screen 10 shows_banner || fail "no banner"
+await_game_window || fail "no window"
 answer_question 1 || fail "no title page after the answer 1"
 click_ok
 
-# The click's sound is opening the device now, which waits for a reader.
+# The click's sound opens the device, which waits for a reader; nobody
+# reads for two seconds from the moment the game waits there.
+opening() { grep -q wait_for_partner /proc/"$game"/task/*/wchan 2>/dev/null; }
+deadline=$((SECONDS + 60))
+until opening; do
+  game_runs || fail "the game ended before it opened its audio device"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the game did not open its audio device"
+  sleep 0.05
+done
 sleep 2
-kill -0 "$game" 2>/dev/null || fail "the game ended while its audio device opened"
+game_runs || fail "the game ended while its audio device opened"
 cat "$work/device" >"$work/sound.raw" &
 reader=$!
 
 # The game ends after the device has opened when it took the time spent
 # opening for the card's and gave up on the block.
 running_with_menu() {
-  kill -0 "$game" 2>/dev/null || fail "the game ended after its audio device opened"
+  game_runs || fail "the game ended after its audio device opened"
   shows_menu
 }
-await_screen 20 running_with_menu || fail "no menu after the device opened"
+await_screen 60 running_with_menu || fail "no menu after the device opened"
 
 # The click itself reached the device.
 heard_sound "$work/sound.raw" || fail "the audio device got only silence"
 
-# The dissolve's last sound comes at most 3 s after the menu shows; the
-# device goes soon after, and the driver writes no more.
+# Once the dissolve's sounds are over the device goes, and the driver,
+# which writes on and on while it is open, writes no more.
 size() { stat -c %s "$work/sound.raw"; }
-stopped=""
+deadline=$((SECONDS + 60))
 last=$(size)
-for _ in $(seq 16); do
-  sleep 0.5
+while :; do
+  sleep 2
   now=$(size)
-  [ "$now" = "$last" ] && { stopped=yes; break; }
+  [ "$now" = "$last" ] && break
   last=$now
+  [ "$SECONDS" -lt "$deadline" ] || fail "the audio device is still open 60 s after the menu came"
 done
-[ -n "$stopped" ] || fail "the audio device is still open 8 s after the menu came"
 
 "$closer" MORLEX || fail "could not ask the window to close"
-await_game_exit || fail "still running 5 s after the close request"
+await_game_exit || fail "still running 30 s after the close request"
 [ "$status" = 0 ] || fail "exit status $status after the close request"
 echo "PASS: a slow audio device delays the first sound and breaks nothing"

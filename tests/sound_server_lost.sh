@@ -4,41 +4,33 @@
 # while the title's dissolve plays its sounds. The game must play on to the
 # menu, say once that the device went away, take a restarted server for its
 # next sound, and still end cleanly.
-set -euo pipefail
-morlex=$1
-
-for tool in Xvfb xdotool import convert pulseaudio pactl; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 0
-  fi
-done
-
+# Called as: bash sound_server_lost.sh <morlex binary> <build dir> <source dir>
+set -u
+morlex=$(realpath "$1")
+build=$(realpath "$2")
 # shellcheck source=support/x_display.sh
-source "$(dirname "$0")/support/x_display.sh"
-pick_free_display 83 84 81 82 || {
-  echo "no free display among :81 to :84" >&2
-  exit 1
-}
+source "$3/tests/support/x_display.sh"
+require_tools Xvfb xauth xdotool xwininfo import convert pulseaudio pactl
 
 work=$(mktemp -d)
-xvfb=""
 server=""
 game=""
 cleanup() {
-  local status=$?
-  # A step that failed on its own (an X client that lost the window, say)
-  # still leaves what the game said, and whether it was still running.
-  if [ "$status" != 0 ] && [ -s "$work/game.log" ]; then
-    echo "--- the game is $(kill -0 "$game" 2>/dev/null || echo "no longer ")running; it said:" >&2
-    cat "$work/game.log" >&2
-  fi
-  if [ -n "$game" ]; then kill -9 "$game" 2>/dev/null || true; fi
-  if [ -n "$server" ]; then kill -9 "$server" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  [ -n "$game" ] && kill -9 "$game" 2>/dev/null && wait "$game" 2>/dev/null
+  [ -n "$server" ] && kill -9 "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/sound_server_lost_failure.png" &&
+    echo "screen saved as $build/sound_server_lost_failure.png"
+  echo "--- the game is $(game_runs || echo "no longer ")running; it said:"
+  cat "$work/game.log" 2>/dev/null
+  exit 1
+}
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export PULSE_RUNTIME_PATH=$work/pulse PULSE_SERVER=unix:$work/pulse/native
@@ -52,19 +44,31 @@ start_server() {
   pulseaudio -n -F "$work/pulse.pa" --daemonize=no --exit-idle-time=-1 \
     --use-pid-file=no >>"$work/pulse.log" 2>&1 &
   server=$!
-  for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && return 0
+  local deadline=$((SECONDS + 60))
+  until pactl info >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$server" 2>/dev/null ||
+      fail "the sound server did not start: $(cat "$work/pulse.log")"
     sleep 0.1
   done
-  echo "the sound server did not start" >&2
-  cat "$work/pulse.log" >&2
-  exit 1
 }
 
 # How many streams play into the server now.
 streams() { pactl list short sink-inputs 2>/dev/null | wc -l; }
 
-start_own_x_server "$work/xvfb.log"
+# await_streams SECONDS [COMMAND...]: waits until a stream plays into the
+# server, running COMMAND (a click that sounds) before each look.
+await_streams() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ $# -gt 0 ] && "$@"
+    [ "$(streams)" -gt 0 ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+start_x_display 1024x768 || fail "no X server"
 start_server
 
 mkdir -p "$work/data"
@@ -72,81 +76,35 @@ cp "$3"/data/*.FNT "$3"/data/*.DSC "$3"/data/*.mrx "$work/data/"
 SDL_AUDIODRIVER=pulseaudio "$morlex" --data-dir="$work/data" \
   >"$work/game.log" 2>&1 &
 game=$!
-await_shown_game_window "$work/game.log"
-fail() {
-  echo "FAILED: $1" >&2
-  echo "--- the game said:" >&2
-  cat "$work/game.log" >&2
-  exit 1
-}
+await_game_window || fail "no window"
 
 # Sound on; the title comes.
-xdotool windowfocus "$window" 2>/dev/null || true
-for _ in $(seq 10); do
-  sleep 1
-  xdotool key 1
-  sleep 0.5
-  [ "$(window_colour_at 230 155)" = "AAAAAA" ] && break
-done
-[ "$(window_colour_at 230 155)" = "AAAAAA" ] || fail "the title page did not come"
+answer_question 1 || fail "the title page did not come"
 
 # The dissolve plays the reveal sound 35 times; the server dies in the
 # middle of it.
-window_click 232 152
-for _ in $(seq 20); do
-  [ "$(streams)" -gt 0 ] && break
-  sleep 0.1
-done
-[ "$(streams)" -gt 0 ] || fail "the dissolve's sounds never reached the server"
+click_ok
+await_streams 60 || fail "the dissolve's sounds never reached the server"
 kill -9 "$server"
-wait "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null
 server=""
 echo "ok: the sound server is gone mid-sound"
 
-# The whole menu, every button's face, once the dissolve has ended.
-menu_shown() {
-  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
-  local x y wx wy
-  for xy in "65 35" "100 90" "100 150" "160 90" "160 150" "220 90" "220 150"; do
-    read -r x y <<<"$xy"
-    read -r wx wy <<<"$(window_point "$x" "$y")"
-    local want=AAAAAA
-    [ "$x" = 65 ] && want=000000
-    [ "$(convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: |
-      cut -c1-6)" = "$want" ] || return 1
-  done
-}
-shown=no
-for _ in $(seq 60); do
-  menu_shown && shown=yes && break
-  sleep 0.25
-done
-[ "$shown" = yes ] || fail "the game did not play on to the menu"
-kill -0 "$game" 2>/dev/null || fail "the game ended"
+await_screen 60 shows_menu || fail "the game did not play on to the menu"
+game_runs || fail "the game ended"
 grep -q "sound device went away" "$work/game.log" ||
   fail "the lost device was not told"
 echo "ok: the game played on to the menu and said so"
 
 # A new server: a sound a little later finds it. NEW GAME's click, then the
-# mine-count arrow's sound again and again, for a few seconds.
+# mine-count arrow's sound again and again.
 start_server
-window_click 100 64
-for _ in $(seq 12); do
-  [ "$(streams)" -gt 0 ] && break
-  window_click 140 120
-  sleep 0.3
-done
-[ "$(streams)" -gt 0 ] || fail "the sounds did not reach the new server"
+click_menu 100 64 || fail "the menu took no click on NEW GAME"
+await_screen 60 shows_mine_dialog || fail "no mine-count dialog"
+await_streams 60 click_pixel 140 120 || fail "the sounds did not reach the new server"
 echo "ok: the next sound plays through the new server"
 
 kill -TERM "$game"
-for _ in $(seq 30); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game" 2>/dev/null && fail "SIGTERM did not end the game"
-status=0
-wait "$game" || status=$?
-game=""
+await_game_exit 60 || fail "SIGTERM did not end the game"
 [ "$status" = 0 ] || fail "the game ended with status $status"
 echo "ok: the game ended cleanly"

@@ -6,13 +6,9 @@
 set -euo pipefail
 build=$2
 
-if grep -q '^MORLEX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "skipped: the sanitizer build checks memory its own way"
-  exit 0
-fi
 if ! command -v valgrind >/dev/null; then
-  echo "skipped: valgrind is not installed"
-  exit 0
+  echo "SKIP: valgrind is not installed (scripts/setup.sh installs it)"
+  exit 77
 fi
 
 memcheck() {

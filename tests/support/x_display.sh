@@ -1,108 +1,55 @@
-# Shared by the scripts that run the real window: a private X server on the
-# first free display of :61 to :64 (or of $X_DISPLAYS, for a script with a
-# range of its own), and pictures of its screen. Source it,
-# then call start_x_display; it sets DISPLAY and x_server (the server's
-# process), or returns 1 when no server could start. stop_x_display ends
-# the server and waits for it, so that the display is free again.
+# The one X display helper of the scripts that run the real window (tests
+# and benchmarks): a private X server, the game's window on it, its picture
+# and the pointer. Source it after setting work (a scratch directory of the
+# script's own) and, once the game runs, game (its process).
+#
+# The server picks a free display number itself and names it only once it
+# listens, so that scripts of other users or of other checkouts on the same
+# machine, and files a killed server left behind, never make two servers
+# share a number; its cookie keeps every other client out.
+#
+# Every wait here waits for what it needs to see, within limits far above
+# what a loaded machine takes, and says what it waited for when they pass.
 
+# Exits with 77, the status CTest counts as skipped, when a tool is missing.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null && continue
+    echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
+    exit 77
+  done
+}
+
+# start_x_display [WIDTHxHEIGHT]: sets DISPLAY, XAUTHORITY, x_server (the
+# server's process) and x_number (its display number); returns 1, after the
+# server's log, when it does not come up within 30 s.
 start_x_display() {
-  command -v Xvfb >/dev/null || return 1
-  local number
-  for number in ${X_DISPLAYS:-61 62 63 64}; do
-    # A display whose lock another server holds is not ours, even while
-    # that server still answers.
-    [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    x_server=$!
-    for _ in $(seq 50); do
-      kill -0 "$x_server" 2>/dev/null || break
-      if [ "$({ tr -d ' \n' <"/tmp/.X$number-lock"; } 2>/dev/null)" = "$x_server" ] &&
-        xwininfo -display ":$number" -root >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        return 0
-      fi
-      sleep 0.1
-    done
+  local size=${1:-1280x1024} cookie
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  export XAUTHORITY="$work/x_authority"
+  rm -f "$XAUTHORITY" "$work/x_number"
+  # The server takes every cookie of the file, whatever display it names.
+  xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${size}x24" -nolisten tcp \
+    3>"$work/x_number" >"$work/x_server.log" 2>&1 &
+  x_server=$!
+  x_number=""
+  local _
+  for _ in $(seq 300); do
+    x_number=$(tr -dc 0-9 <"$work/x_number")
+    [ -n "$x_number" ] && break
+    kill -0 "$x_server" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$x_number" ]; then
+    echo "the X server did not start:" >&2
+    cat "$work/x_server.log" >&2
     stop_x_display
-  done
-  return 1
-}
-
-# For a script that starts its own server: sets display to the first of the
-# given numbers that no live server holds (a server killed under a game
-# leaves its lock behind, which is cleared); returns 1 when none is free.
-pick_free_display() {
-  local n holder
-  display=""
-  for n in "$@"; do
-    holder=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") || holder=""
-    if [ -z "$holder" ] || [ ! -d "/proc/$holder" ]; then
-      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-      display=":$n"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# Starts Xvfb on the display that pick_free_display chose, logging into $1;
-# sets xvfb (its process) and DISPLAY, and waits until it answers.
-start_own_x_server() {
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$1" 2>&1 &
-  xvfb=$!
-  export DISPLAY=$display
-  for _ in $(seq 100); do
-    xdotool getmouselocation >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  echo "Xvfb did not start" >&2
-  return 1
-}
-
-# Waits up to 10 s for the game's shown window; sets window and its
-# geometry as xdotool gives it (X, Y, WIDTH, HEIGHT). Returns 1, after the
-# game's output in $1, when none appears.
-await_shown_game_window() {
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  if [ -z "$window" ]; then
-    echo "no MORLEX window appeared" >&2
-    cat "$1" >&2
     return 1
   fi
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-}
-
-# The window point at the centre of picture pixel ($1, $2), for the 4:3
-# window that await_shown_game_window found.
-window_point() {
-  echo $(((2 * $1 + 1) * WIDTH / 640)) $(((2 * $2 + 1) * HEIGHT / 400))
-}
-
-# The colour (RRGGBB) of picture pixel ($1, $2) in a screenshot of the
-# window, kept in $work/shot.png.
-window_colour_at() {
-  timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null
-  local wx wy
-  read -r wx wy <<<"$(window_point "$1" "$2")"
-  convert "$work/shot.png" -format "%[hex:p{$wx,$wy}]" info: | cut -c1-6
-}
-
-# Clicks picture pixel ($1, $2) with button $3 (1, the left, when not
-# given), held as long as a hand holds it, so that the game's poll sees it.
-window_click() {
-  local wx wy
-  read -r wx wy <<<"$(window_point "$1" "$2")"
-  xdotool mousemove --window "$window" "$wx" "$wy"
-  sleep 0.1
-  xdotool mousedown "${3:-1}"
-  sleep 0.15
-  xdotool mouseup "${3:-1}"
-  sleep 0.2
+  xauth -q -f "$XAUTHORITY" add ":$x_number" MIT-MAGIC-COOKIE-1 "$cookie"
+  export DISPLAY=":$x_number"
 }
 
 stop_x_display() {
@@ -112,36 +59,92 @@ stop_x_display() {
   x_server=""
 }
 
-# Waits up to 10 s for the game's window; sets window, left, top, width and
-# height.
-find_game_window() {
+# Kills the server as a crash would, and takes away the socket it leaves,
+# which would keep a server of another user from that number.
+kill_x_display() {
+  kill -KILL "$x_server" 2>/dev/null
+  wait "$x_server" 2>/dev/null
+  x_server=""
+  rm -f "/tmp/.X11-unix/X$x_number"
+}
+
+# The game's process $game still runs.
+game_runs() { kill -0 "$game" 2>/dev/null; }
+
+# await_game_window [SECONDS]: waits (60 s unless told) for the game's
+# window to be shown; sets window, left, top, width and height. Returns 1,
+# saying why, when the game ends first or no window is shown in time.
+await_game_window() {
+  local seconds=${1:-60} deadline
+  deadline=$((SECONDS + seconds))
   window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^MORLEX$' 2>/dev/null | head -1)
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    game_runs || {
+      echo "the game ended before its window was shown" >&2
+      return 1
+    }
+    window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1)
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || return 1
+  if [ -z "$window" ]; then
+    echo "no MORLEX window was shown within $seconds s" >&2
+    return 1
+  fi
+  window_geometry
+}
+
+# Reads the window's place and size again (after a resize or a switch to
+# fullscreen and back).
+window_geometry() {
   local geometry
-  geometry=$(xwininfo -id "$window")
+  geometry=$(xwininfo -id "$window") || return 1
   left=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$geometry")
   top=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$geometry")
   width=$(awk '/Width:/ { print $2 }' <<<"$geometry")
   height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
 }
 
-# Points the desktop pointer at pixel ($1, $2) of the picture, which fills
-# the 4:3 window.
-point_at_pixel() {
-  xdotool mousemove $((left + ($1 * width + width / 2) / 320)) \
+# The screen point at the centre of picture pixel ($1, $2), in the 4:3
+# window that the picture fills.
+picture_point() {
+  echo $((left + ($1 * width + width / 2) / 320)) \
     $((top + ($2 * height + height / 2) / 200))
 }
 
-# A picture of the screen in $1.
-take_shot() { import -window root "$1" 2>/dev/null; }
+point_at_pixel() {
+  # shellcheck disable=SC2046
+  xdotool mousemove $(picture_point "$1" "$2")
+}
 
-# The share of the window's pixels in picture $1 that have colour $2 (hex
-# RRGGBB).
+# Clicks picture pixel ($1, $2) with button $3 (1, the left, unless told).
+# The window queues every press and release for the game's next look at
+# the mouse, so a click is never lost however busy the machine is; the
+# game must only be at the screen that takes it.
+click_pixel() {
+  point_at_pixel "$1" "$2"
+  xdotool mousedown "${3:-1}"
+  sleep 0.05
+  xdotool mouseup "${3:-1}"
+}
+
+# A picture of the whole screen in $1.
+take_shot() { timeout 20 import -window root "$1" 2>/dev/null; }
+
+# The colour (RRGGBB) of picture pixel ($1, $2) in the screen picture $3.
+colour_in() {
+  local sx sy
+  read -r sx sy <<<"$(picture_point "$1" "$2")"
+  convert "$3" -format "%[hex:p{$sx,$sy}]" info: 2>/dev/null | cut -c1-6
+}
+
+# The colour of picture pixel ($1, $2) now.
+colour_at() {
+  take_shot "$work/shot.png" && colour_in "$1" "$2" "$work/shot.png"
+}
+
+# The share of the window's pixels in screen picture $1 that have colour
+# $2 (RRGGBB).
 colour_share() {
   convert "$1" -crop "${width}x${height}+${left}+${top}" +repage \
     -fill black +opaque "#$2" -fill white -opaque "#$2" -format '%[fx:mean]' info:
@@ -149,17 +152,35 @@ colour_share() {
 
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# Waits up to $1 seconds until the command after it succeeds on a new
-# picture of the screen, kept in $shot.
+# await_screen SECONDS COMMAND...: waits until COMMAND succeeds on a new
+# picture of the screen, kept in $shot ($work/shot.png unless set); returns
+# 1 when it has not within SECONDS, or when the game ended.
 await_screen() {
-  local seconds=$1
+  local deadline=$((SECONDS + $1))
   shift
-  for _ in $(seq $((seconds * 5))); do
-    take_shot "$shot"
-    "$@" && return 0
-    sleep 0.2
+  shot=${shot:-$work/shot.png}
+  while :; do
+    take_shot "$shot" && "$@" && return 0
+    [ -z "${game:-}" ] || game_runs || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
   done
-  return 1
+}
+
+# The pixels in $pixels ("X,Y,RRGGBB ..."), all at once, in $shot.
+shows_pixels() {
+  local pixel x y colour
+  for pixel in $pixels; do
+    IFS=, read -r x y colour <<<"$pixel"
+    [ "$(colour_in "$x" "$y" "$shot")" = "$colour" ] || return 1
+  done
+}
+
+# await_pixels SECONDS "X,Y,RRGGBB ...": waits until the picture shows
+# every one of those pixels.
+await_pixels() {
+  local pixels=$2
+  await_screen "$1" shows_pixels
 }
 
 # What the screen in $shot shows.
@@ -172,24 +193,73 @@ shows_title() {
   greater 0.001 "$(colour_share "$shot" 0000AA)" &&
     greater "$(colour_share "$shot" AAAAAA)" 0.01
 }
-# The menu's six grey buttons.
-shows_menu() { greater "$(colour_share "$shot" AAAAAA)" 0.15; }
+# The whole menu once the dissolve has ended: its black panel and the faces
+# of its six grey buttons, each at its lower left, where the pointer that
+# the game draws does not stand after any click of these scripts.
+menu_pixels="65,35,000000 75,90,AAAAAA 137,90,AAAAAA 201,90,AAAAAA
+  75,150,AAAAAA 137,150,AAAAAA 201,150,AAAAAA"
+shows_menu() { pixels=$menu_pixels shows_pixels; }
+# The mine-count dialog's black number box.
+shows_mine_dialog() { pixels="85,115,000000" shows_pixels; }
+# A new board: covered cells where the menu was and in the middle.
+shows_board() { pixels="65,35,AAAAAA 104,104,AAAAAA" shows_pixels; }
 
-# Answers the sound question with key $1 and waits for the title page.
-answer_question() {
-  xdotool mousemove $((left + width / 2)) $((top + height / 2))
-  xdotool key "$1"
-  await_screen 10 shows_title
+# The result dialog of a won or lost game: its black box from (80, 80) to
+# (240, 120) with the grey OK button from (180, 90) to (230, 110).
+shows_result() {
+  pixels="84,84,000000 236,84,000000 84,116,000000 236,116,000000
+    176,100,000000 160,115,000000 185,95,AAAAAA 225,105,AAAAAA" shows_pixels
 }
 
-# Clicks the title page's OK button, whose centre is pixel (230, 152),
-# holding the button down as long as a hand does.
-click_ok() {
-  point_at_pixel 230 152
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
+# The name keyboard: its black box from (60, 30) to (259, 169), the empty
+# black name field and the grey OK button from (196, 132) to (236, 152).
+shows_name_keyboard() {
+  pixels="64,34,000000 255,34,000000 64,165,000000 255,165,000000
+    130,142,000000 200,136,AAAAAA 232,148,AAAAAA" shows_pixels
+}
+
+# Answers the sound question with key $1 and waits for the title page. The
+# game throws away a key that came before it asked, so the key is given
+# again while the question stays.
+answer_question() {
+  await_screen 60 shows_banner || return 1
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    point_at_pixel 160 100
+    xdotool key "$1"
+    await_screen 3 shows_title && return 0
+    game_runs || return 1
+  done
+  return 1
+}
+
+# Clicks the title page's OK button, whose centre is pixel (230, 152).
+click_ok() { click_pixel 230 152; }
+
+# From the title page to the whole menu.
+open_menu() {
+  click_ok
+  await_screen 60 shows_menu
+}
+
+# click_menu X Y: clicks the menu's button under picture pixel (X, Y) once
+# the menu takes clicks. Its picture comes before that: after the title's
+# dissolve the last sound still plays, and a press meanwhile is held for
+# the menu to wait out. The menu frames the button under the pointer in
+# light blue only from the loop that takes the clicks; the pointer goes
+# off the buttons and back until it does, as a remembered frame is drawn
+# again only after the pointer has left its button.
+click_menu() {
+  local left_edge=196 top_edge=105 deadline=$((SECONDS + 60))
+  [ "$1" -lt 191 ] && left_edge=133
+  [ "$1" -lt 128 ] && left_edge=70
+  [ "$2" -lt 100 ] && top_edge=42
+  local pixels="$((left_edge - 1)),$((top_edge + 20)),5555FF"
+  until { point_at_pixel 65 100 && point_at_pixel "$1" "$2" &&
+    await_screen 2 shows_pixels; }; do
+    [ "$SECONDS" -lt "$deadline" ] && game_runs || return 1
+  done
+  click_pixel "$1" "$2"
 }
 
 # Whether SDL's file audio driver wrote anything but silence into $1 (its
@@ -200,15 +270,14 @@ heard_sound() {
          END { exit !found }'
 }
 
-# Waits up to 5 s for the game's process $game to end; then sets status to
-# its exit status and game to "". Returns 1 while it still runs.
+# await_game_exit [SECONDS]: waits (30 s unless told) for the game's
+# process $game to end; then sets status to its exit status and game to
+# "". Returns 1 while it still runs.
 await_game_exit() {
-  for _ in $(seq 50); do
-    kill -0 "$game" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game" 2>/dev/null && return 1
-  wait "$game"
-  status=$?
+  local deadline=$((SECONDS + ${1:-30}))
+  while game_runs && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+  game_runs && return 1
+  status=0
+  wait "$game" || status=$?
   game=""
 }
