@@ -40,7 +40,8 @@ run: build
 	./$(BUILD)/morlex
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	bash scripts/no_skipped_tests.sh $(BUILD)/ctest.xml
 	$(MAKE) --no-print-directory test-sanitize
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
 
@@ -50,7 +51,8 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 
 test-sanitize: setup $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	bash scripts/no_skipped_tests.sh $(SANITIZE_BUILD)/ctest.xml
 
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

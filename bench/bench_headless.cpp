@@ -17,34 +17,16 @@
 #include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
 #include "support/soak.h"
+#include "support/temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DataDirectory {
- public:
-  DataDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "morlex-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), path_ / entry.path().filename());
-  }
-  ~DataDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  DataDirectory(const DataDirectory&) = delete;
-  DataDirectory& operator=(const DataDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using support::TempDirectory;
 
 // The program from the start on a fresh machine, as far as the script goes.
-void RunProgram(const DataDirectory& data, const std::string& script) {
+void RunProgram(const TempDirectory& data, const std::string& script) {
   host::headless::Reset();
   pc::ResetMachine();
   ResetGlobals();
@@ -62,7 +44,8 @@ void RunProgram(const DataDirectory& data, const std::string& script) {
 
 void WholeProgram(benchmark::State& state) {
   const bool sound = state.range(0) != 0;
-  const DataDirectory data;
+  const TempDirectory data;
+  data.HoldGameData();
   // The same start gives the same board: play up to it once to find the
   // clicks that win it.
   game::Script script;

@@ -12,33 +12,21 @@
 
 #include "fuzz_machine.h"
 #include "scores/high_score_file.h"
+#include "support/score_file.h"
 #include "ui/high_scores.h"
 
 namespace {
 
-constexpr std::size_t kRecord = 21;
+using support::EmptyFile;
+using support::Record;
+
+constexpr std::size_t kRecord = support::kScoreRecordBytes;
 constexpr char kOkClick[] =
     "wait 0\nmove 216 144\nwait 0\npress left\nwait 0\nrelease\n";
 
 std::string ScoreFile() {
   std::ifstream in(fuzz::Drive() / "morlex.hsc", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Record(int mines, const std::string& name, std::uint32_t seconds) {
-  std::string bytes(kRecord, ' ');
-  bytes[0] = static_cast<char>(mines & 0xFF);
-  bytes[1] = static_cast<char>(mines >> 8);
-  bytes.replace(2, name.size(), name);
-  for (int i = 0; i < 4; ++i)
-    bytes[17 + i] = static_cast<char>((seconds >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::string EmptyFile() {
-  std::string bytes;
-  for (int n = 1; n <= 60; ++n) bytes += Record(5 * n, "", 0);
-  return bytes;
 }
 
 std::int32_t StoredSeconds(const std::string& file, std::size_t at) {

@@ -24,6 +24,7 @@
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
+#include "support/temp_directory.h"
 
 namespace fuzz {
 
@@ -31,14 +32,10 @@ namespace fuzz {
 // player anything is a hang.
 constexpr double kStallSeconds = 30;
 
+// Removed when the target ends.
 inline const std::filesystem::path& Drive() {
-  static const std::filesystem::path drive = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("morlex-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return drive;
+  static const support::TempDirectory drive;
+  return drive.Path();
 }
 
 inline void FreshMachine() {

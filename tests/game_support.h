@@ -27,6 +27,7 @@
 #include "sound/wave.h"
 #include "support/machine.h"
 #include "support/picture.h"
+#include "support/temp_directory.h"
 
 namespace game {
 
@@ -50,34 +51,16 @@ inline void LoadShippedFont() {
 // made afresh for every game, removed when the test program ends.
 class GameData {
  public:
-  GameData() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "morlex-game-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-  }
-  ~GameData() {
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
-  GameData(const GameData&) = delete;
-  GameData& operator=(const GameData&) = delete;
-
   // Fresh copies of the shipped files; the DOS path of the directory with
   // its closing backslash.
   std::string Renew() const {
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(directory_))
-      fs::remove_all(entry.path());
-    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), directory_ / entry.path().filename());
-    return pc::DosPathOf(directory_.string()) + "\\";
+    directory_.HoldGameData();
+    return pc::DosPathOf(directory_.Path().string()) + "\\";
   }
-  const std::filesystem::path& Directory() const { return directory_; }
+  const std::filesystem::path& Directory() const { return directory_.Path(); }
 
  private:
-  std::filesystem::path directory_;
+  support::TempDirectory directory_;
 };
 
 inline const GameData& TheGameData() {

@@ -1,7 +1,6 @@
 // A machine for the high-score and help tests: graphics mode, the shipped
 // font, sound off, a DOS drive of its own with the data directory
-// C:\GAMES\MORLEX\, and the bytes of high-score files as the format lays
-// them out, built here independently of the game's own code.
+// C:\GAMES\MORLEX\, and the high-score file builder of support/score_file.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include "sound/wave.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"
+#include "support/score_file.h"
 
 namespace scorestest {
 
@@ -33,42 +33,10 @@ constexpr char kDataDir[] = "games/morlex";
 constexpr char kScoreFile[] = "games/morlex/morlex.hsc";
 constexpr int kUnder = 3;  // the picture that the screens are drawn over
 
-// One 21-byte record: mines (16-bit), the name padded to 15 bytes with
-// blanks, seconds (32-bit), both little-endian.
-inline std::string Record(int mines, std::string_view name,
-                          std::int64_t seconds) {
-  std::string bytes;
-  const auto m = static_cast<std::uint16_t>(mines);
-  bytes += static_cast<char>(m & 0xFF);
-  bytes += static_cast<char>(m >> 8);
-  std::string field(name.substr(0, 15));
-  field.resize(15, ' ');
-  bytes += field;
-  const auto s = static_cast<std::uint32_t>(seconds);
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((s >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-inline std::string EmptyRecord(int recordNo) {
-  return Record(5 * recordNo, "", 0);
-}
-
-// The 60 empty records of a new file.
-inline std::string EmptyFile() {
-  std::string bytes;
-  for (int n = 1; n <= 60; ++n) bytes += EmptyRecord(n);
-  return bytes;
-}
-
-// `file` with record `recordNo` (1-based) replaced, the file extended with
-// zero bytes where it is too short.
-inline std::string WithRecord(std::string file, int recordNo,
-                              const std::string& record) {
-  const std::size_t offset = static_cast<std::size_t>(recordNo - 1) * 21;
-  if (file.size() < offset + 21) file.resize(offset + 21, '\0');
-  file.replace(offset, 21, record);
-  return file;
-}
+using support::EmptyFile;
+using support::EmptyRecord;
+using support::Record;
+using support::WithRecord;
 
 // The same n bytes of noise for the same seed.
 inline std::string RandomBytes(std::size_t n, unsigned seed) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,31 @@ std::vector<std::string> Lines(const std::string& dosPath) {
 }
 
 constexpr const char* kList = "DIR MORLEX.FNT /S /B > MORLEX.TMP";
+
+// Runs `step` as a user whom permission bits stop. Root, whom they do not
+// stop, hands the drive to the unprivileged user "nobody" and takes that
+// user's rights for the while.
+void AsUserWhomPermissionsStop(const support::DosSandbox& drive,
+                               const std::function<void()>& step) {
+  if (geteuid() != 0) {
+    step();
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(lchown(drive.Root().c_str(), kNobody, kNobody), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(drive.Root()))
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+  const bool dropped = setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+  const bool reachable =
+      dropped && access(drive.Root().c_str(), R_OK | W_OK | X_OK) == 0;
+  if (reachable) step();
+  const bool restored = seteuid(0) == 0 && setegid(0) == 0;
+  ASSERT_TRUE(restored) << "root's rights did not come back";
+  ASSERT_TRUE(dropped) << "root could not take the rights of nobody";
+  EXPECT_TRUE(reachable) << "the temporary directory " << drive.Root()
+                         << " must be open to an unprivileged user";
+}
 
 class DosShell : public ::testing::Test {
  protected:
@@ -138,12 +164,13 @@ TEST_F(DosShell, WithoutKnownCopiesTheWalkListsTheTreeAsDosDoes) {
 }
 
 TEST_F(DosShell, TheWalkSkipsWhatItCannotRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   pc::SetWideSearchEnabled(true);
   drive.Write("closed/MORLEX.FNT", "f");
   drive.Write("open/MORLEX.FNT", "f");
-  chmod(drive.Host("closed").c_str(), 0);
-  pc::RunShellCommand(kList);
+  AsUserWhomPermissionsStop(drive, [&] {
+    chmod(drive.Host("closed").c_str(), 0);
+    pc::RunShellCommand(kList);
+  });
   EXPECT_EQ(Lines("MORLEX.TMP"),
             std::vector<std::string>{"C:\\open\\MORLEX.FNT"});
 }

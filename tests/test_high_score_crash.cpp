@@ -33,53 +33,24 @@
 #include "platform/pc/dos.h"
 #include "scores/high_score_file.h"
 #include "support/machine.h"
+#include "support/score_file.h"
+#include "support/temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kRecordBytes = 21;
+constexpr std::size_t kRecordBytes = support::kScoreRecordBytes;
 constexpr int kSkipped = 77;
 
-// A directory of its own, removed at the end.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "morlex-crash-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using support::EmptyFile;
+using support::Record;
+using support::TempDirectory;
 
 std::optional<std::string> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string{std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string Record(int mines, const std::string& name, std::uint32_t seconds) {
-  std::string bytes(kRecordBytes, ' ');
-  bytes[0] = static_cast<char>(mines & 0xFF);
-  bytes[1] = static_cast<char>(mines >> 8);
-  bytes.replace(2, name.size(), name);
-  for (int i = 0; i < 4; ++i)
-    bytes[17 + i] = static_cast<char>((seconds >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-std::string EmptyFile() {
-  std::string bytes;
-  for (int n = 1; n <= 60; ++n) bytes += Record(5 * n, "", 0);
-  return bytes;
 }
 
 // Write number k of the child stores a time that beats every earlier one,
@@ -136,7 +107,7 @@ void StartGameIn(const fs::path& directory) {
 }
 
 TEST(HighScoreCrash, AKillAtAnyMomentLeavesEachRecordOldOrNew) {
-  const TemporaryDirectory data;
+  const TempDirectory data;
   ASSERT_FALSE(data.Path().empty());
   const fs::path file = data.Path() / "morlex.hsc";
   std::mt19937 random(20240611);
@@ -212,12 +183,6 @@ bool MountPrivateTmpfs(const fs::path& at, const char* options) {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return false;
   return mount("morlex-test", at.c_str(), "tmpfs", 0, options) == 0;
-}
-
-void CopyShippedData(const fs::path& to) {
-  for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
-    if (entry.is_regular_file())
-      fs::copy_file(entry.path(), to / entry.path().filename());
 }
 
 // Fills the file system until nothing more fits.
@@ -302,9 +267,9 @@ int RunWithOwnDisk(const fs::path& mountPoint, const char* options,
 }
 
 TEST(HighScoreCrash, AFullDiskIsToldOnceAndTheGamePlaysOn) {
-  const TemporaryDirectory place;
+  const TempDirectory place;
   const int status = RunWithOwnDisk(place.Path(), "size=512k", [&] {
-    CopyShippedData(place.Path());
+    place.HoldGameData();
     FillUp(place.Path());
     std::string problem = PlayThroughAFault(place.Path(), true);
     const auto left = ReadFile(place.Path() / "morlex.hsc");
@@ -320,9 +285,9 @@ TEST(HighScoreCrash, AFullDiskIsToldOnceAndTheGamePlaysOn) {
 }
 
 TEST(HighScoreCrash, AReadOnlyFileIsToldOnceAndKeptAsItWas) {
-  const TemporaryDirectory place;
+  const TempDirectory place;
   const int status = RunWithOwnDisk(place.Path(), "size=4m", [&] {
-    CopyShippedData(place.Path());
+    place.HoldGameData();
     const fs::path file = place.Path() / "morlex.hsc";
     std::string held = EmptyFile();
     held.replace(0, kRecordBytes, Record(5, "Held", 30000));

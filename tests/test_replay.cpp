@@ -26,6 +26,7 @@
 #include "platform/pc/session.h"
 #include "support/machine.h"
 #include "support/replay.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -33,27 +34,7 @@ namespace fs = std::filesystem;
 using host::WaitKind;
 namespace script = pc::script;
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern =
-        (fs::temp_directory_path() / "morlex-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using support::TempDirectory;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

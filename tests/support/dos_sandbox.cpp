@@ -28,11 +28,7 @@ void RestoreVariable(const char* name, bool had, const std::string& value) {
 
 }  // namespace
 
-DosSandbox::DosSandbox() {
-  std::string pattern = (fs::temp_directory_path() / "morlex-dos-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("no temporary directory");
-  root_ = fs::canonical(pattern).string();
+DosSandbox::DosSandbox() : root_(directory_.Path().string()) {
   if (const char* home = std::getenv("HOME")) {
     hadHome_ = true;
     savedHome_ = home;
@@ -56,33 +52,19 @@ DosSandbox::~DosSandbox() {
   pc::ResetDos();
   RestoreVariable("HOME", hadHome_, savedHome_);
   RestoreVariable("XDG_DATA_HOME", hadDataHome_, savedDataHome_);
-  std::error_code ignored;
-  for (const auto& entry : fs::recursive_directory_iterator(
-           root_, fs::directory_options::skip_permission_denied, ignored))
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add,
-                      ignored);
-  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(root_, ignored);
 }
 
 std::string DosSandbox::Host(const std::string& relative) const {
-  return relative.empty() ? root_ : root_ + "/" + relative;
+  return directory_.Host(relative);
 }
 
 void DosSandbox::Write(const std::string& relative,
                        const std::string& bytes) const {
-  const fs::path path = Host(relative);
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  directory_.Write(relative, bytes);
 }
 
 std::string DosSandbox::Read(const std::string& relative) const {
-  std::ifstream in(Host(relative), std::ios::binary);
-  if (!in) return "<missing>";
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return directory_.Read(relative);
 }
 
 bool DosSandbox::Exists(const std::string& relative) const {

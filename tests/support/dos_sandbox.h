@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace support {
 
 class DosSandbox {
@@ -36,6 +38,7 @@ class DosSandbox {
   void MakeReadOnly(const std::string& relative) const;
 
  private:
+  TempDirectory directory_;
   std::string root_;
   std::string savedHome_, savedDataHome_;
   bool hadHome_ = false, hadDataHome_ = false;

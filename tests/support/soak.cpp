@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
+#include "support/temp_directory.h"
 
 namespace soak {
 namespace {
@@ -107,30 +108,6 @@ const char* PhaseName(Phase phase) {
 }
 
 enum class Action { None, SafeClick, MineClick, BackToGame };
-
-// A copy of the build's data files, the run's data directory.
-class DataDirectory {
- public:
-  DataDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "morlex-soak-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw Failure("no temporary directory for the data files");
-    path_ = pattern;
-    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
-      if (entry.is_regular_file())
-        fs::copy_file(entry.path(), path_ / entry.path().filename());
-  }
-  ~DataDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  DataDirectory(const DataDirectory&) = delete;
-  DataDirectory& operator=(const DataDirectory&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
@@ -709,9 +686,10 @@ void RunSession(const Driver& driver) {
 Result Run(const Options& options) {
   const auto start = std::chrono::steady_clock::now();
   Result result;
-  std::optional<DataDirectory> data;
+  std::optional<support::TempDirectory> data;
   try {
     data.emplace();
+    data->HoldGameData();
   } catch (const std::exception& failure) {
     result.failure = failure.what();
     return result;
