@@ -16,12 +16,7 @@ seconds=${IDLE_SECONDS:-10}
 work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_window_check EXIT
 
 start_x_display || { echo "idle_cpu: no X server"; exit 1; }
 cd "$work"

@@ -15,21 +15,8 @@ require_tools Xvfb xauth xdotool xwininfo import convert
 work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$shot" ] && cp "$shot" "$build/fatal_message_window_failure.png" &&
-    echo "screen saved as $build/fatal_message_window_failure.png"
-  echo "--- the game's output:"
-  cat "$work/out" 2>/dev/null
-  exit 1
-}
+game_log="$work/out"
+trap end_window_check EXIT
 
 start_x_display || fail "no X server"
 

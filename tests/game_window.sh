@@ -13,23 +13,10 @@ require_tools Xvfb xauth xdotool xwininfo import convert
 
 work=$(mktemp -d)
 game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+game_log="$work/game.log"
+trap end_window_check EXIT
 
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/game_window_failure.png" &&
-    echo "screen saved as $build/game_window_failure.png"
-  echo "--- the game's output:"
-  cat "$work/game.log" 2>/dev/null
-  exit 1
-}
-
-start_x_display 1024x768 || fail "no X server"
+X_SCREEN=1024x768x24 start_x_display || fail "no X server"
 
 # A home of its own, so that nothing of the player's is read or written.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share

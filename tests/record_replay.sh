@@ -16,23 +16,12 @@ require_tools Xvfb xauth xdotool xwininfo import convert od
 
 work=$(mktemp -d)
 game=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/record_replay_failure.png" &&
-    echo "screen saved as $build/record_replay_failure.png"
+game_log="$work/out"
+keep_on_failure() {
   [ -f "$work/rec.mrr" ] && cp "$work/rec.mrr" "$build/record_replay_failure.mrr" &&
     echo "the recording is kept as $build/record_replay_failure.mrr"
-  echo "--- the game's output:"
-  cat "$work/out" 2>/dev/null
-  exit 1
 }
+trap end_window_check EXIT
 
 cells="$build/tests/safe_cells"
 [ -x "$cells" ] || fail "$cells was not built"

@@ -20,22 +20,11 @@ work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
 reader=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  [ -n "$reader" ] && kill "$reader" 2>/dev/null && wait "$reader" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
+game_log="$work/out"
+stop_helpers() {
+  [ -n "$reader" ] && kill -9 "$reader" 2>/dev/null && wait "$reader" 2>/dev/null
 }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$shot" ] && cp "$shot" "$build/slow_audio_device_failure.png" &&
-    echo "screen saved as $build/slow_audio_device_failure.png"
-  echo "--- the game's output:"
-  cat "$work/out" 2>/dev/null
-  exit 1
-}
+trap end_window_check EXIT
 
 closer="$build/tests/close_window"
 [ -x "$closer" ] || fail "$closer was not built (libx11-dev missing?)"

@@ -15,22 +15,11 @@ require_tools Xvfb xauth xdotool xwininfo import convert pulseaudio pactl
 work=$(mktemp -d)
 server=""
 game=""
-cleanup() {
-  [ -n "$game" ] && kill -9 "$game" 2>/dev/null && wait "$game" 2>/dev/null
+game_log="$work/game.log"
+stop_helpers() {
   [ -n "$server" ] && kill -9 "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
 }
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/sound_server_lost_failure.png" &&
-    echo "screen saved as $build/sound_server_lost_failure.png"
-  echo "--- the game is $(game_runs || echo "no longer ")running; it said:"
-  cat "$work/game.log" 2>/dev/null
-  exit 1
-}
+trap end_window_check EXIT
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export PULSE_RUNTIME_PATH=$work/pulse PULSE_SERVER=unix:$work/pulse/native
@@ -68,7 +57,7 @@ await_streams() {
   return 1
 }
 
-start_x_display 1024x768 || fail "no X server"
+X_SCREEN=1024x768x24 start_x_display || fail "no X server"
 start_server
 
 mkdir -p "$work/data"

@@ -16,21 +16,8 @@ require_tools Xvfb xauth xdotool xwininfo import convert
 
 work=$(mktemp -d)
 game=""
-cleanup() {
-  [ -n "$game" ] && kill -9 "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$build/window_faults_failure.png" &&
-    echo "screen saved as $build/window_faults_failure.png"
-  echo "--- the game's output:"
-  cat "$work/game.log" 2>/dev/null
-  exit 1
-}
+game_log="$work/game.log"
+trap end_window_check EXIT
 
 scores="$build/tests/score_file"
 [ -x "$scores" ] || fail "$scores was not built"
@@ -42,7 +29,7 @@ cp "$3"/data/*.FNT "$3"/data/*.DSC "$3"/data/*.mrx "$work/data/"
 "$scores" "$work/data/morlex.hsc" 80 95 "Held Record" || fail "no high-score file"
 cp "$work/data/morlex.hsc" "$work/held.hsc"
 
-start_x_display 1024x768 || fail "no X server"
+X_SCREEN=1024x768x24 start_x_display || fail "no X server"
 
 # Started with the default action for SIGINT, which a shell that runs it in
 # the background would otherwise leave ignored.

@@ -21,17 +21,46 @@ require_tools() {
   done
 }
 
-# start_x_display [WIDTHxHEIGHT]: sets DISPLAY, XAUTHORITY, x_server (the
-# server's process) and x_number (its display number); returns 1, after the
-# server's log, when it does not come up within 30 s.
+# Ends what a check started, however its script ends (trap it on EXIT):
+# the game, what the script's stop_helpers stops, the X server, $work.
+end_window_check() {
+  [ -n "${game:-}" ] && kill -9 "$game" 2>/dev/null && wait "$game" 2>/dev/null
+  declare -F stop_helpers >/dev/null && stop_helpers
+  stop_x_display
+  rm -rf "$work"
+}
+
+# fail WHAT...: ends the script with what failed, the last picture of the
+# screen kept beside the build as SCRIPT_failure.png, what the script's
+# keep_on_failure keeps, and what the game said into $game_log.
+fail() {
+  local kept
+  kept="$build/$(basename "$0" .sh)_failure.png"
+  echo "FAIL: $*"
+  [ -f "$work/shot.png" ] && cp "$work/shot.png" "$kept" 2>/dev/null &&
+    echo "screen saved as $kept"
+  declare -F keep_on_failure >/dev/null && keep_on_failure
+  echo "--- the game is $(game_runs || echo "no longer ")running; it said:"
+  cat "${game_log:-/dev/null}" 2>/dev/null
+  exit 1
+}
+
+# start_x_display: a screen of $X_SCREEN (1280x1024x24 when not set); sets
+# DISPLAY, XAUTHORITY, x_server (the server's process) and x_number (its
+# display number); returns 1, after the server's log, when it does not come
+# up within 30 s.
 start_x_display() {
-  local size=${1:-1280x1024} cookie
+  local cookie
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   export XAUTHORITY="$work/x_authority"
   rm -f "$XAUTHORITY" "$work/x_number"
   # The server takes every cookie of the file, whatever display it names.
   xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
-  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${size}x24" -nolisten tcp \
+  # A server that resets when its last client leaves drops a connection
+  # that comes meanwhile: the game's, when a look for its window has just
+  # ended. This one never resets.
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -noreset \
+    -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp \
     3>"$work/x_number" >"$work/x_server.log" 2>&1 &
   x_server=$!
   x_number=""
@@ -81,6 +110,7 @@ await_game_window() {
   while [ "$SECONDS" -lt "$deadline" ]; do
     game_runs || {
       echo "the game ended before its window was shown" >&2
+      x_server_report
       return 1
     }
     window=$(xdotool search --onlyvisible --name '^MORLEX$' 2>/dev/null | head -1)
@@ -92,6 +122,13 @@ await_game_window() {
     return 1
   fi
   window_geometry
+}
+
+# Whether the X server still runs, and what it said.
+x_server_report() {
+  echo "--- the X server on :${x_number:-?} is" \
+    "$(kill -0 "${x_server:-0}" 2>/dev/null || echo "no longer ")running; it said:" >&2
+  cat "$work/x_server.log" >&2
 }
 
 # Reads the window's place and size again (after a resize or a switch to
