@@ -18,6 +18,7 @@ mkdir -p "$scratch"
 # The Debian mirror of this machine's own apt sources, one-line or deb822.
 mirror() {
   local files=()
+  shopt -s nullglob
   [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
   files+=(/etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
   awk '
