@@ -24,8 +24,7 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  std::fprintf(stderr, "morlex: %s\n%s", problem.c_str(),
-               pc::HostUsage().c_str());
+  std::fputs(pc::HostRefusal(problem).c_str(), stderr);
   std::exit(2);
 }
 
