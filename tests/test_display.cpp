@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/devices/devices.h"
+#include "platform/devices/fonts.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/fonts.h"
 #include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"

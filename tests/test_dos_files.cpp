@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
 #include "support/dos_sandbox.h"
 
 namespace {
