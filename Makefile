@@ -39,10 +39,10 @@ setup-deb:
 QUIET_CMAKE = --log-level=WARNING
 configure: setup
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(QUIET_CMAKE) \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLEX_TESTS=OFF -DMORLEX_BENCH=OFF >/dev/null
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DMORLEX_BENCH=OFF >/dev/null
 configure-test: setup-test
 	@cmake -S . -B $(BUILD) $(QUIET_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DMORLEX_TESTS=ON -DMORLEX_BENCH=ON >/dev/null
+		-DBUILD_TESTING=ON -DMORLEX_BENCH=ON >/dev/null
 
 # The game alone: the binary and its data.
 game: configure

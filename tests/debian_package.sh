@@ -82,12 +82,13 @@ check_installed_game "$installed" "$source" || exit 1
 player=$root/home/player
 mkdir -p "$player"
 if start_x_display; then
-  (cd "$player" && HOME="$player" XDG_DATA_HOME="$player/.local/share" SDL_AUDIODRIVER=dummy \
-    "$installed" >"$work/out" 2>&1) &
+  env -C "$player" HOME="$player" XDG_DATA_HOME="$player/.local/share" SDL_AUDIODRIVER=dummy \
+    "$installed" >"$work/game.log" 2>&1 &
   game=$!
   shot=$work/shot.png
-  find_game_window || { echo "FAIL: no window of the installed game"; cat "$work/out"; exit 1; }
-  answer_question 2 || { echo "FAIL: no title page"; cat "$work/out"; exit 1; }
+  find_game_window || { echo "FAIL: no window of the installed game"; cat "$work/game.log"; exit 1; }
+  await_screen 10 shows_banner || { echo "FAIL: no sound question"; cat "$work/game.log"; exit 1; }
+  answer_question 2 || { echo "FAIL: no title page"; cat "$work/game.log"; exit 1; }
   click_ok
   await_screen 20 shows_menu || { echo "FAIL: no menu"; exit 1; }
   scores=$player/.local/share/morlex/morlex.hsc
@@ -102,7 +103,7 @@ if start_x_display; then
     sleep 0.3
   done
   [ "$(stat -c %s "$scores" 2>/dev/null)" = 1260 ] ||
-    { echo "FAIL: no 60 records in $scores"; find "$root" -name '*.hsc'; cat "$work/out"; exit 1; }
+    { echo "FAIL: no 60 records in $scores"; find "$root" -name '*.hsc'; cat "$work/game.log"; exit 1; }
   "$build/tests/close_window" MORLEX || { echo "FAIL: could not close the window"; exit 1; }
   await_game_exit && [ "$status" = 0 ] || { echo "FAIL: the window did not end well"; exit 1; }
   stop_x_display
