@@ -67,6 +67,9 @@ found=$(cd "$work/unpacked/usr" && find . -type f -o -type l | sed 's|^\./||' | 
 dpkg-deb -c "$package" | awk '$2 != "root/root" { bad = 1; print "FAIL: " $0 } END { exit bad }' ||
   exit 1
 check_validators "$work/unpacked/usr" || exit 1
+# Built reproducibly: the binary names no folder of the build.
+! strings "$work/unpacked/usr/games/morlex" | grep -F "$work" ||
+  { echo "FAIL: the packaged binary names the folder it was built in"; exit 1; }
 
 # Installed into a scratch root; its libraries are this machine's.
 root=$work/root
