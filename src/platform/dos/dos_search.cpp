@@ -115,10 +115,6 @@ class Walk {
       std::vector<std::string> subdirectories = Visit(directory);
       pending.insert(pending.end(), subdirectories.rbegin(),
                      subdirectories.rend());
-      if (entries_ >= nextWaitPoint_) {
-        host::Wait(host::WaitKind::Clock, host::kNoDeadline, waitPoints_++);
-        nextWaitPoint_ = entries_ + kEntriesPerWaitPoint;
-      }
     }
   }
 
@@ -148,7 +144,8 @@ class Walk {
     while (const dirent* entry = readdir(stream)) {
       const std::string entryName = entry->d_name;
       if (entryName == "." || entryName == "..") continue;
-      ++entries_;
+      if (++entries_ % kEntriesPerWaitPoint == 0)
+        host::Wait(host::WaitKind::Clock, host::kNoDeadline, waitPoints_++);
       unsigned char type = entry->d_type;
       if (type == DT_UNKNOWN) {
         struct stat info {};
@@ -183,7 +180,6 @@ class Walk {
   std::vector<std::string>& found_;
   std::int64_t deadline_;
   long entries_ = 0;
-  long nextWaitPoint_ = kEntriesPerWaitPoint;
   int waitPoints_ = 0;
   dev_t lastDevice_ = 0;
 };
