@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 #include "support/picture.h"
 
 namespace support {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 #include "support/picture.h"
 
 namespace support {
