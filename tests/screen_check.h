@@ -1,5 +1,5 @@
 // Checks of the name keyboard, the high-score and the help screens: text
-// looked up on the screen, and pictures compared in a region.
+// looked up on the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,18 +14,6 @@
 namespace screencheck {
 
 using game::LoadShippedFont;
-
-// `actual` equals `expected` within (x1, y1)-(x2, y2); a mismatch leaves a
-// PNG.
-inline ::testing::AssertionResult RegionMatches(
-    const support::Picture& actual, const support::Picture& expected, int x1,
-    int y1, int x2, int y2) {
-  support::Picture composite = actual;
-  for (int y = std::max(y1, 0); y <= std::min(y2, pc::kScreenHeight - 1); ++y)
-    for (int x = std::max(x1, 0); x <= std::min(x2, pc::kScreenWidth - 1); ++x)
-      composite[y * pc::kScreenWidth + x] = expected[y * pc::kScreenWidth + x];
-  return support::PictureMatches(actual, composite);
-}
 
 // The cells of `text` at (x, y), the gaps between them included, show the
 // shipped font's set pixels in `colour` and every other pixel in

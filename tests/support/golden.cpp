@@ -1,5 +1,7 @@
 #include "support/golden.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +61,20 @@ pc::Frame FrameOf(const Picture& picture) {
   return frame;
 }
 
-::testing::AssertionResult Written(bool written, const std::string& path) {
-  if (!written) return ::testing::AssertionFailure() << "cannot write " << path;
+// Test programs that share a golden picture may write it at the same time:
+// each writes a file of its own and renames it into place.
+template <typename Image>
+::testing::AssertionResult Written(const std::string& path, const Image& image,
+                                   bool (*write)(const std::string&,
+                                                 const Image&)) {
+  const std::string temporary = path + "." + std::to_string(getpid());
+  std::error_code error;
+  const bool written = write(temporary, image);
+  if (written) std::filesystem::rename(temporary, path, error);
+  if (!written || error) {
+    std::filesystem::remove(temporary, error);
+    return ::testing::AssertionFailure() << "cannot write " << path;
+  }
   std::printf("wrote %s: look at it before it is committed\n", path.c_str());
   return ::testing::AssertionSuccess();
 }
@@ -74,7 +88,7 @@ pc::Frame FrameOf(const Picture& picture) {
   std::string problem;
   const bool read = ReadIndexedPng(path, golden, problem);
   if (read && golden == actual) return ::testing::AssertionSuccess();
-  if (Updating()) return Written(WriteIndexedPng(path, actual), path);
+  if (Updating()) return Written(path, actual, WriteIndexedPng);
   if (!read)
     return ::testing::AssertionFailure()
            << path << " " << problem << " (make golden writes it)";
@@ -110,7 +124,7 @@ pc::Frame FrameOf(const Picture& picture) {
       if (count++ == 0) first = i;
     }
   if (sameSize && count == 0) return ::testing::AssertionSuccess();
-  if (Updating()) return Written(WritePng(path, actual), path);
+  if (Updating()) return Written(path, actual, WritePng);
   if (!read)
     return ::testing::AssertionFailure()
            << "no golden picture " << path << " (make golden writes it)";
