@@ -21,8 +21,12 @@ FUZZ_TEST_SECONDS ?= 4
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
+<<<<<<< HEAD
 .PHONY: all setup setup-test setup-deb configure configure-test game build run test \
 	test-sanitize fuzz soak install bench clean deb screenshots
+=======
+.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean deb screenshots golden
+>>>>>>> main
 
 all: build
 
@@ -88,6 +92,14 @@ deb: setup-deb
 # docs/screenshots/tour.script.
 screenshots: build
 	MORLEX_UPDATE_SCREENSHOTS=1 $(BUILD)/tests/test_screenshots
+
+# The expected pictures of tests/golden, written again from what the game
+# draws now where they differ, then checked once more. Each written file is
+# named; look at it before committing it.
+golden: build
+	cd $(BUILD) && MORLEX_UPDATE_GOLDEN=1 ctest -L golden -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -L golden -j $(JOBS) --output-on-failure
+	@git status --short -- tests/golden || true
 
 bench: build
 	bash bench/run.sh $(BUILD)
