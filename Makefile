@@ -21,12 +21,8 @@ FUZZ_TEST_SECONDS ?= 4
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-<<<<<<< HEAD
 .PHONY: all setup setup-test setup-deb configure configure-test game build run test \
-	test-sanitize fuzz soak install bench clean deb screenshots
-=======
-.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean deb screenshots golden
->>>>>>> main
+	test-sanitize fuzz soak install bench clean deb screenshots golden
 
 all: build
 

@@ -36,9 +36,12 @@ for prefix in "$work/first" "$work/moved"; do
   check_installed_game "$prefix/bin/morlex" "$source" || exit 1
 done
 
-# What the binary itself holds, its debugging information aside.
+# What the binary itself holds, its debugging information aside; a
+# sanitizer's build also keeps its source locations, and is not for players.
 objcopy --strip-debug "$work/first/bin/morlex" "$work/stripped"
-for folder in "$build" "$source"; do
+folders=("$build" "$source")
+grep -q '^MORLEX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && folders=()
+for folder in "${folders[@]}"; do
   if strings "$work/stripped" | grep -qF "$folder"; then
     echo "FAIL: the installed binary names $folder:"
     strings "$work/stripped" | grep -F "$folder"
