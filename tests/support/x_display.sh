@@ -66,7 +66,8 @@ start_x_display() {
   x_number=""
   local _
   for _ in $(seq 300); do
-    x_number=$(tr -dc 0-9 <"$work/x_number")
+    # The number is whole once its line has ended.
+    [ "$(wc -l <"$work/x_number")" -gt 0 ] && x_number=$(tr -dc 0-9 <"$work/x_number")
     [ -n "$x_number" ] && break
     kill -0 "$x_server" 2>/dev/null || break
     sleep 0.1
