@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev
+  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick sox valgrind pulseaudio
+  xvfb xauth xdotool x11-utils weston imagemagick sox valgrind pulseaudio
   desktop-file-utils appstream man-db bsdextrautils python3
 )
 

@@ -1,6 +1,7 @@
 # Shared by the scripts that run the real window: a private X server on the
 # first free display of :61 to :64 (or of $X_DISPLAYS, for a script with a
-# range of its own), and pictures of its screen. Source it,
+# range of its own; a screen of $X_SCREEN, 1280x1024x24 when not set), and
+# pictures of its screen. Source it,
 # then call start_x_display; it sets DISPLAY and x_server (the server's
 # process), or returns 1 when no server could start. stop_x_display ends
 # the server and waits for it, so that the display is free again.
@@ -12,7 +13,7 @@ start_x_display() {
     # A display whose lock another server holds is not ours, even while
     # that server still answers.
     [ -e "/tmp/.X$number-lock" ] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$number" -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
     x_server=$!
     for _ in $(seq 50); do
       kill -0 "$x_server" 2>/dev/null || break

@@ -27,6 +27,7 @@ constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int mouseButtons = 0;
 int connection = -1;  // the X connection's socket; -1 elsewhere
+bool onWayland = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -264,6 +265,7 @@ void PumpEvents() {
 
 void FindWindowSystemConnection(SDL_Window* window) {
   connection = -1;
+  onWayland = ConnectWayland(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -280,6 +282,7 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // next pump then hands SDL's quit event on.
 bool WaitForEvents(std::int64_t micros) {
   if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  if (onWayland) return WaitForWaylandEvents(micros);
   if (connection < 0) {
     SDL_Event event;
     const int ms = static_cast<int>((micros - kPreciseSleepMicros / 2) / 1000);
