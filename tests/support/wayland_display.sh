@@ -55,6 +55,9 @@ EOF
     kill -0 "$wayland_server" 2>/dev/null || break
     if [ -S "$XDG_RUNTIME_DIR/$name" ]; then
       wayland_pointer_home
+      # Keys go to Weston wherever the pointer is.
+      xdotool windowfocus "$(xwininfo -root -children |
+        awk '/"Weston Compositor/ { print $1; exit }')" 2>/dev/null
       take_shot "$work/desktop.png" &&
         [ "$(convert "$work/desktop.png" -format '%[hex:p{0,0}] %[hex:p{1279,0}]' \
           info: 2>/dev/null)" = "${wayland_desktop^^} ${wayland_desktop^^}" ] &&
@@ -82,20 +85,26 @@ stop_wayland_display() {
 on_wayland=(env -u DISPLAY SDL_VIDEODRIVER=wayland)
 
 # The rectangle of picture $1 that is not the desktop, as WxH+X+Y, leaving
-# out the corner where the desktop's pointer is parked.
+# out the corner where the desktop's pointer is parked. A black border
+# makes the desktop the background that the box is found on, even where a
+# window covers all four corners.
 wayland_window_box() {
-  convert "$1" -crop 1280x1024+0+0 +repage \
+  local box
+  box=$(convert "$1" -crop 1280x1024+0+0 +repage \
     -fill "#$wayland_desktop" -draw 'rectangle 1200,944 1279,1023' \
-    -fill white +opaque "#$wayland_desktop" \
-    -fill black -opaque "#$wayland_desktop" -format '%@' info: 2>/dev/null
+    -fill white +opaque "#$wayland_desktop" -fill black -opaque "#$wayland_desktop" \
+    -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  echo "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((BASH_REMATCH[3] - 1))+$((BASH_REMATCH[4] - 1))"
 }
 
 # Waits up to $1 seconds for the game's window to show something other
 # than the desktop, the same twice, at size $2 (WxH, any size when not
 # given); sets left, top, width and height, as find_game_window does for an
-# X window, and keeps the picture in $shot.
+# X window, and keeps the picture in $shot. The pointer goes home first.
 find_wayland_window() {
   local box last=""
+  wayland_pointer_home
   for _ in $(seq $(($1 * 5))); do
     take_shot "$shot"
     box=$(wayland_window_box "$shot")

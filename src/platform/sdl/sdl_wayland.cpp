@@ -171,24 +171,26 @@ void CopyFromPicture(Buffer& buffer, const SDL_Rect& rect) {
                 static_cast<std::size_t>(rect.w) * 4);
 }
 
+bool FitsPicture(const Buffer& buffer) {
+  return buffer.buffer && buffer.width == picture->w &&
+         buffer.height == picture->h;
+}
+
 // A buffer of the picture's size that the compositor does not hold, made
-// when none is; null when it holds them all.
+// when none is; null when it holds them all. One of another size goes
+// only once it is given back: the compositor may still be showing it.
 Buffer* FreeBuffer() {
-  for (Buffer& buffer : buffers)
-    if (buffer.buffer && !buffer.held && buffer.width == picture->w &&
-        buffer.height == picture->h)
-      return &buffer;
-  for (Buffer& buffer : buffers) {
-    if (buffer.buffer && buffer.width == picture->w &&
-        buffer.height == picture->h)
-      continue;
-    // One of another size goes only when it is free: the compositor may
-    // still be showing it.
-    if (buffer.buffer && buffer.held) continue;
-    DropBuffer(buffer);
-    return MakeBuffer(buffer, picture->w, picture->h) ? &buffer : nullptr;
-  }
-  return nullptr;
+  const auto free = std::find_if(
+      buffers.begin(), buffers.end(),
+      [](const Buffer& buffer) { return FitsPicture(buffer) && !buffer.held; });
+  if (free != buffers.end()) return &*free;
+  const auto spare =
+      std::find_if(buffers.begin(), buffers.end(), [](const Buffer& buffer) {
+        return !FitsPicture(buffer) && !(buffer.buffer && buffer.held);
+      });
+  if (spare == buffers.end()) return nullptr;
+  DropBuffer(*spare);
+  return MakeBuffer(*spare, picture->w, picture->h) ? &*spare : nullptr;
 }
 
 // The window's surface gets a black buffer of its new size under ours: it
@@ -197,7 +199,10 @@ Buffer* FreeBuffer() {
 void PutBackdrop() {
   Buffer old = backdrop;
   backdrop = Buffer{};
-  if (!MakeBuffer(backdrop, picture->w, picture->h)) return;
+  if (!MakeBuffer(backdrop, picture->w, picture->h)) {
+    backdrop = old;
+    return;
+  }
   wl_surface_attach(windowSurface, backdrop.buffer, 0, 0);
   wl_surface_damage(windowSurface, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_commit(windowSurface);
