@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that a make target needs: "build" for building
+# and running the game, "deb" for its Debian package, "test" for all that
+# and the whole test suite.
 # As root it installs what is missing; otherwise it prints the command.
+#   scripts/setup.sh build|deb|test
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git
+build_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev libwayland-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils weston imagemagick sox valgrind pulseaudio
-  desktop-file-utils appstream man-db bsdextrautils python3
+  desktop-file-utils appstream man-db bsdextrautils python3 git
+  debhelper lintian file
 )
+deb_packages=(debhelper)
+
+case "${1:-}" in
+  build) packages=("${build_packages[@]}") ;;
+  deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 build|deb|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,11 +37,11 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "Install them as root with:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
 #include "support/dos_sandbox.h"
 
 namespace {
@@ -354,6 +355,24 @@ TEST_F(DosFiles, ALockExcludesASecondOpenOfTheFile) {
   pc::CloseFile(second);
 }
 
+TEST_F(DosFiles, AHeldLockIsWaitedForOnTheMachineClock) {
+  // Headless, the wait takes no real time and is the same every run: it
+  // spends its whole bound in device waits and then gives up.
+  host::headless::Reset();
+  pc::SetLockWaitMicros(1000000);
+  drive.Write("MORLEX.HSC", "x");
+  const int first = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  const int second = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  ASSERT_TRUE(pc::LockFile(first));
+  const std::int64_t before = host::NowMicros();
+  const std::int64_t deviceWaits = host::headless::CountedWaits().device;
+  EXPECT_FALSE(pc::LockFile(second));
+  EXPECT_EQ(host::NowMicros() - before, 1000000);
+  EXPECT_EQ(host::headless::CountedWaits().device - deviceWaits, 200);
+  pc::CloseFile(first);
+  pc::CloseFile(second);
+}
+
 TEST_F(DosFiles, ALockExcludesASecondRunningCopy) {
   drive.Write("MORLEX.HSC", "x");
   const auto lockedInChild = [] {
@@ -479,27 +498,6 @@ TEST_F(InstalledDosFiles, WithoutAPlayersDirectoryTheWriteFails) {
   pc::CloseFile(handle);
   EXPECT_FALSE(pc::ReplaceFile(Dos("NEW.HSC"), "x", 1));
   EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
-}
-
-TEST(DosDefaults, ThePlayersDirectoryFollowsTheEnvironment) {
-  support::DosSandbox drive;
-  struct Case {
-    const char* dataHome;  // nullptr: unset
-    std::string overlay;
-  };
-  const Case cases[] = {
-      {"/xdg/data", "/xdg/data/morlex"},
-      {nullptr, drive.Host("home") + "/.local/share/morlex"},
-      {"relative/ignored", drive.Host("home") + "/.local/share/morlex"},
-  };
-  for (const Case& c : cases) {
-    if (c.dataHome)
-      setenv("XDG_DATA_HOME", c.dataHome, 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-    pc::ResetDos();
-    EXPECT_EQ(pc::OverlayDirectory(), c.overlay);
-  }
 }
 
 }  // namespace

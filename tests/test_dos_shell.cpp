@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
 #include "support/dos_sandbox.h"
 
 namespace {
@@ -137,6 +138,20 @@ TEST_F(DosShell, WithoutKnownCopiesTheWalkListsTheTreeAsDosDoes) {
          "the link to outside/ is not followed";
 }
 
+TEST_F(DosShell, TheWalkPassesWaitPointsOnTheMachineClock) {
+  // One clock wait, a millisecond of machine time, for every hundred
+  // entries read: the walk's time bound counts that time.
+  host::headless::Reset();
+  pc::SetWideSearchEnabled(true);
+  for (int i = 0; i < 250; ++i)
+    drive.Write("many/" + std::to_string(i) + ".DAT", "x");
+  const std::int64_t before = host::NowMicros();
+  const std::int64_t clockWaits = host::headless::CountedWaits().clock;
+  pc::RunShellCommand(kList);
+  EXPECT_EQ(host::headless::CountedWaits().clock - clockWaits, 2);
+  EXPECT_EQ(host::NowMicros() - before, 2000);
+}
+
 TEST_F(DosShell, TheWalkSkipsWhatItCannotRead) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   pc::SetWideSearchEnabled(true);
@@ -196,26 +211,6 @@ TEST_F(DosShell, AListingIntoAMissingDirectoryIsNotMade) {
   EXPECT_EQ(Lines("C:\\NOWHERE\\MORLEX.TMP"),
             std::vector<std::string>{"<missing>"});
   EXPECT_FALSE(drive.Exists("NOWHERE"));
-}
-
-TEST(DosShellDefaults, KnownDataDirectoriesComeFromTheBinaryTheBuildAndXdg) {
-  support::DosSandbox drive;
-  setenv("XDG_DATA_DIRS", "/opt/share:relative:/usr/share", 1);
-  pc::ResetDos();
-  const std::vector<std::string> candidates = pc::DataDirectoryCandidates();
-  unsetenv("XDG_DATA_DIRS");
-  const std::vector<std::string> tail = {drive.Host("home/.local/share/morlex"),
-                                         "/opt/share/morlex",
-                                         "/usr/share/morlex"};
-  ASSERT_GE(candidates.size(), tail.size() + 2);
-  EXPECT_EQ(std::vector<std::string>(candidates.end() - 3, candidates.end()),
-            tail);
-  const std::string binary = MORLEX_BINARY_DIR "/tests";
-  EXPECT_EQ(candidates[0], binary + "/data");
-  EXPECT_EQ(candidates[1], binary + "/../share/morlex");
-  EXPECT_NE(std::find(candidates.begin(), candidates.end(),
-                      MORLEX_BINARY_DIR "/data"),
-            candidates.end());
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/globals.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/pc/dos.h"
 #include "scores/high_score_file.h"
 #include "scores_fixture.h"
 #include "screen_check.h"
@@ -269,7 +269,7 @@ TEST_F(HighScoreFile, FaultIsToldOnceAndGivenTimeToBeRead) {
   Win(80, 30.f);
   EnsureHighScoreFile();
   EXPECT_LT(host::NowMicros() - again, 1'000'000);
-  EXPECT_TRUE(screencheck::PictureMatches(
+  EXPECT_TRUE(support::PictureMatches(
       support::PageCopy(0), support::FilledPicture(scorestest::kUnder)));
 }
 

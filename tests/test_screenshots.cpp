@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/pc/picture_scaler.h"
-#include "support/golden.h"
+#include "platform/present/picture_scaler.h"
 #include "support/picture.h"
+#include "support/png.h"
 #include "support/replay.h"
 
 namespace {

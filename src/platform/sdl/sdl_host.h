@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/viewport.h"
+#include "platform/devices/devices.h"
+#include "platform/present/viewport.h"
 
 namespace host::sdl {
 
