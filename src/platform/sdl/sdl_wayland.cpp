@@ -20,7 +20,8 @@
 
 #include "platform/sdl/sdl_host.h"
 
-// Before SDL_syswm.h, which only declares the Wayland types.
+// The window's Wayland objects; SDL_syswm.h only names their types, which
+// wayland-client.h defines.
 #include <SDL_syswm.h>
 
 namespace host::sdl {
