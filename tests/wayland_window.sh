@@ -188,6 +188,12 @@ find_game_window || fail "no X11 window titled MORLEX within 10 s"
 [ "${width}x$height" = 1280x960 ] || fail "the X11 window is ${width}x$height, not 1280x960"
 play keep
 
+# SDL's Wayland driver, libdecor and the EGL driver that SDL loads for the
+# window keep a little memory until the process ends, and the driver is
+# unloaded before the leak check, which then cannot name its stacks: a
+# sanitizer build looks for leaks on X11 alone, and for the rest here too.
+on_wayland+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+
 start_wayland_display || fail "weston did not start"
 "${on_wayland[@]}" SDL_AUDIODRIVER=dummy "$morlex" --scale=4 >"$work/out" 2>&1 &
 game=$!
