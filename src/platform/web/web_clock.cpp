@@ -1,0 +1,53 @@
+// Real time from the page's monotonic clock, the time of day at its start,
+// and the sleep that hands control back to the page.
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "platform/host.h"
+#include "platform/web/web_host.h"
+
+namespace host::web {
+namespace {
+
+double startMillis = 0;
+double startTimeOfDay = 0;
+
+}  // namespace
+
+// clang-format off
+// The page's `time` parameter (seconds since midnight) fixes the time of
+// day, which seeds the mines, as a test script's `clock` step does.
+EM_JS(double, page_time_of_day, (), {
+  const fixed = Module.page.query.get('time');
+  if (fixed !== null && isFinite(Number(fixed)) && Number(fixed) >= 0 &&
+      Number(fixed) < 86400)
+    return Number(fixed);
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+         now.getMilliseconds() / 1000;
+});
+EM_ASYNC_JS(void, page_sleep, (double millis), {
+  await Module.page.sleep(millis);
+});
+// clang-format on
+
+void StartClock() {
+  startMillis = emscripten_get_now();
+  startTimeOfDay = page_time_of_day();
+}
+
+std::int64_t RealMicros() {
+  return static_cast<std::int64_t>(
+      std::floor((emscripten_get_now() - startMillis) * 1000.0));
+}
+
+double StartWallTimeOfDay() { return startTimeOfDay; }
+
+void SleepMicros(std::int64_t micros) {
+  if (micros <= 0) return;
+  page_sleep(micros == kNoDeadline ? HUGE_VAL
+                                   : static_cast<double>(micros) / 1000.0);
+}
+
+}  // namespace host::web
