@@ -25,7 +25,9 @@ Module['page'] = (function () {
   const state = {
     // For tests and for measurements: what the host does now.
     sleeping: false,
+    forInput: false,      // the game waits for the player
     sleepUntil: 0,        // performance.now() time, Infinity for input
+    wakes: 0,            // sleeps that have ended
     drawnRects: 0,
     audioBlocks: [],      // {frames, rateHz, channels, ended}
     syncs: 0,
@@ -217,23 +219,28 @@ Module['page'] = (function () {
     install,
 
     // A wait point's sleep: until `ms` pass, or at once when input comes.
-    sleep(ms) {
+    sleep(ms, forInput) {
       if (events.length > 0 || ms <= 0) return Promise.resolve();
       return new Promise((resolve) => {
         state.sleeping = true;
+        state.forInput = forInput;
         state.sleepUntil = ms === Infinity ? Infinity : performance.now() + ms;
         const done = () => {
           state.sleeping = false;
+          ++state.wakes;
           if (timer !== null) clearTimeout(timer);
           wake = null;
           resolve();
         };
-        const timer = ms === Infinity ? null : setTimeout(done, ms);
+        // Timers count whole milliseconds; one that fired early would cost
+        // a second wake-up for the rest.
+        const timer = ms === Infinity ? null : setTimeout(done, Math.ceil(ms));
         wake = done;
       });
     },
 
     takeEvent() { return events.length > 0 ? events.shift() : null; },
+    pendingEvents() { return events.length; },
 
     size() {
       const ratio = window.devicePixelRatio || 1;
@@ -266,7 +273,22 @@ Module['page'] = (function () {
       if (!state.firstPictureMs) state.firstPictureMs = performance.now();
     },
 
-    setTitle(title) { document.title = title; },
+    // For tests: a file of the page's file system as text, and a stored
+    // file replaced (the promise settles once it is stored).
+    readText(path) {
+      try {
+        return FS.readFile(path, {encoding: 'utf8'});
+      } catch (error) {
+        return null;
+      }
+    },
+    storeFile(name, bytes) {
+      const directory = kPersistDirectory + '/morlex';
+      try { FS.mkdir(directory); } catch (error) { /* it exists */ }
+      FS.writeFile(directory + '/' + name, new Uint8Array(bytes));
+      return new Promise((resolve, reject) => FS.syncfs(
+          false, (error) => error ? reject(error) : resolve()));
+    },
 
     // One block of the card, scheduled right behind the one before so that
     // they meet without a gap; the browser resamples it to its own rate.

@@ -12,6 +12,7 @@ namespace {
 
 double startMillis = 0;
 double startTimeOfDay = 0;
+bool waitingForInput = false;
 
 }  // namespace
 
@@ -27,8 +28,8 @@ EM_JS(double, page_time_of_day, (), {
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
          now.getMilliseconds() / 1000;
 });
-EM_ASYNC_JS(void, page_sleep, (double millis), {
-  await Module.page.sleep(millis);
+EM_ASYNC_JS(void, page_sleep, (double millis, int forInput), {
+  await Module.page.sleep(millis, forInput !== 0);
 });
 // clang-format on
 
@@ -44,10 +45,13 @@ std::int64_t RealMicros() {
 
 double StartWallTimeOfDay() { return startTimeOfDay; }
 
+void SetWaitingForInput(bool waiting) { waitingForInput = waiting; }
+
 void SleepMicros(std::int64_t micros) {
   if (micros <= 0) return;
-  page_sleep(micros == kNoDeadline ? HUGE_VAL
-                                   : static_cast<double>(micros) / 1000.0);
+  page_sleep(
+      micros == kNoDeadline ? HUGE_VAL : static_cast<double>(micros) / 1000.0,
+      waitingForInput ? 1 : 0);
 }
 
 }  // namespace host::web

@@ -55,6 +55,11 @@ EM_JS(void, page_install, (), { Module.page.install(); });
 EM_JS(void, page_end, (int status, const char* message), {
   Module.page.end(status, UTF8ToString(message));
 });
+// The page's `record` parameter writes the run down, as --record does on
+// the desktop, into a file of the page's memory that page.readText reads.
+EM_JS(int, page_records, (), {
+  return Module.page.query.get('record') === '1' ? 1 : 0;
+});
 EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
 // clang-format on
 
@@ -66,6 +71,7 @@ void Start(int, char**) {
   pc::session::LiveSettings settings;
   settings.startTimeOfDay = web::StartWallTimeOfDay();
   settings.gameVersion = MORLEX_VERSION;
+  if (page_records()) settings.recordingPath = web::kRecordingPath;
   std::string error;
   if (!pc::session::StartLive(web::page, settings, error)) {
     std::fprintf(stderr, "morlex: %s\n", error.c_str());
@@ -78,6 +84,7 @@ std::int64_t NowMicros() { return pc::session::NowMicros(); }
 double StartTimeOfDay() { return pc::session::StartTimeOfDay(); }
 
 void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
+  web::SetWaitingForInput(kind == WaitKind::Input);
   pc::session::Wait(kind, deadlineMicros, repeats);
 }
 

@@ -8,6 +8,9 @@
 
 namespace host::web {
 
+// Where the page's `record` parameter has the run written down.
+constexpr char kRecordingPath[] = "/tmp/morlex.mrr";
+
 // Clock: real time since the host started, and the time of day then (the
 // page's `time` parameter, else the player's local time).
 void StartClock();
@@ -17,6 +20,9 @@ double StartWallTimeOfDay();
 // The page's sleep: hands control back to the browser until `micros` have
 // passed (kNoDeadline: until input) or an event comes.
 void SleepMicros(std::int64_t micros);
+// Whether the sleeps to come are the game's waits for the player, which the
+// page tells its tests.
+void SetWaitingForInput(bool waiting);
 
 // Picture: the display's changes onto the canvas; the canvas placed in the
 // page as the desktop places the picture in its window.
