@@ -4,8 +4,9 @@
 
 #include <cstring>
 
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/pc/internal.h"
 
 namespace {
 

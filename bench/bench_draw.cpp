@@ -4,8 +4,9 @@
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 namespace {
 

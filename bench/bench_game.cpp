@@ -17,9 +17,10 @@
 #include "gfx/draw.h"
 #include "gfx/title.h"
 #include "input/mouse.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -11,11 +11,13 @@
 #include <string>
 
 #include "../tests/game_script.h"
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "app/startup.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 #include "support/soak.h"
 
 namespace {
@@ -46,6 +48,7 @@ class DataDirectory {
 // The program from the start on a fresh machine, as far as the script goes.
 void RunProgram(const DataDirectory& data, const std::string& script) {
   host::headless::Reset();
+  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDataDirectoryCandidates({data.Path().string()});

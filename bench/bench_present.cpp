@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/picture_scaler.h"
+#include "platform/present/picture_scaler.h"
 
 namespace {
 

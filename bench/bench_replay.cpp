@@ -9,8 +9,8 @@
 
 #include "../tests/game_script.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/fingerprint.h"
-#include "platform/pc/script.h"
+#include "platform/replay/fingerprint.h"
+#include "platform/replay/script.h"
 #include "support/replay.h"
 
 namespace {

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/game_files.h"
 #include "app/globals.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 #include "sound/wave.h"
 
 namespace {
@@ -33,6 +35,7 @@ void PlayEffect(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
     state.PauseTiming();
     headless::Reset();
+    pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
     pc::ResetMachine();
     ResetGlobals();
     pc::SetEnvironmentVariable("BLASTER", "A220 I5 D1 T3");

@@ -16,14 +16,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 
 namespace fuzz {
 
@@ -45,6 +47,7 @@ inline void FreshMachine() {
   host::headless::Reset();
   host::headless::SetStallLimit(kStallSeconds);
   host::headless::SetAudioCapture(false);
+  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDriveRoot(Drive().string());

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "platform/pc/replay_file.h"
-#include "platform/pc/script.h"
+#include "platform/replay/replay_file.h"
+#include "platform/replay/script.h"
 
 namespace {
 

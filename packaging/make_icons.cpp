@@ -10,9 +10,10 @@
 
 #include "app/globals.h"
 #include "gfx/draw.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 namespace {
 

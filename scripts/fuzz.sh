@@ -31,7 +31,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DMORLEX_FUZZ=ON -DMORLEX_TESTS=OFF -DMORLEX_BENCH=OFF >/dev/null
+    -DMORLEX_FUZZ=ON -DBUILD_TESTING=OFF -DMORLEX_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --target fuzz_targets -j "$(nproc)" >/dev/null
 

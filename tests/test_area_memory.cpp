@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/pc/area_memory.h"
+#include "platform/present/area_memory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/pc/audio_stream.h"
+#include "platform/present/audio_stream.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/globals.h"
+#include "platform/devices/devices.h"
+#include "platform/devices/port_trace.h"
 #include "platform/host.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/port_trace.h"
 #include "sound/blaster.h"
 #include "support/machine.h"
 #include "support/sound.h"

@@ -10,8 +10,8 @@
 #include "app/random.h"
 #include "game/board.h"
 #include "game_support.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "app/data_path.h"
 #include "app/globals.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "game_support.h"
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 #include "ui/mine_count.h"
 #include "ui/result.h"
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
+#include "platform/devices/fonts.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/fonts.h"
 #include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"
@@ -134,6 +135,8 @@ TEST_F(Display, UnchangedPicturesAreNotRenderedAgain) {
   const Step steps[] = {
       {"first frame", [] {}, true},
       {"nothing", [] {}, false},
+      {"the machine reset, the same blank screen", [] { pc::ResetMachine(); },
+       true},
       {"text written", [] { pc::WriteText("x"); }, true},
       {"cursor moved only", [] { pc::NewLine(); }, false},
       {"time passes, nothing blinks",

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
 #include "support/dos_sandbox.h"
 
 namespace {
@@ -351,6 +352,24 @@ TEST_F(DosFiles, ALockExcludesASecondOpenOfTheFile) {
   EXPECT_FALSE(pc::LockFile(second));
   pc::CloseFile(first);
   EXPECT_TRUE(pc::LockFile(second)) << "closing releases the lock";
+  pc::CloseFile(second);
+}
+
+TEST_F(DosFiles, AHeldLockIsWaitedForOnTheMachineClock) {
+  // Headless, the wait takes no real time and is the same every run: it
+  // spends its whole bound in device waits and then gives up.
+  host::headless::Reset();
+  pc::SetLockWaitMicros(1000000);
+  drive.Write("MORLEX.HSC", "x");
+  const int first = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  const int second = pc::OpenFile("MORLEX.HSC", FileMode::Random);
+  ASSERT_TRUE(pc::LockFile(first));
+  const std::int64_t before = host::NowMicros();
+  const std::int64_t deviceWaits = host::headless::CountedWaits().device;
+  EXPECT_FALSE(pc::LockFile(second));
+  EXPECT_EQ(host::NowMicros() - before, 1000000);
+  EXPECT_EQ(host::headless::CountedWaits().device - deviceWaits, 200);
+  pc::CloseFile(first);
   pc::CloseFile(second);
 }
 

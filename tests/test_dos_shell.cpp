@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
 #include "support/dos_sandbox.h"
 
 namespace {
@@ -135,6 +136,20 @@ TEST_F(DosShell, WithoutKnownCopiesTheWalkListsTheTreeAsDosDoes) {
                                  }))
       << "a directory's own file first, then its subdirectories in order; "
          "the link to outside/ is not followed";
+}
+
+TEST_F(DosShell, TheWalkPassesWaitPointsOnTheMachineClock) {
+  // One clock wait, a millisecond of machine time, for every hundred
+  // entries read: the walk's time bound counts that time.
+  host::headless::Reset();
+  pc::SetWideSearchEnabled(true);
+  for (int i = 0; i < 250; ++i)
+    drive.Write("many/" + std::to_string(i) + ".DAT", "x");
+  const std::int64_t before = host::NowMicros();
+  const std::int64_t clockWaits = host::headless::CountedWaits().clock;
+  pc::RunShellCommand(kList);
+  EXPECT_EQ(host::headless::CountedWaits().clock - clockWaits, 2);
+  EXPECT_EQ(host::NowMicros() - before, 2000);
 }
 
 TEST_F(DosShell, TheWalkSkipsWhatItCannotRead) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gfx/draw.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 #include "support/machine.h"
 #include "support/picture.h"
 

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 #include "support/machine.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 #include "support/machine.h"
 
 namespace {

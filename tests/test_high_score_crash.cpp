@@ -28,9 +28,9 @@
 #include "app/startup.h"
 #include "game_script.h"
 #include "game_support.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 #include "scores/high_score_file.h"
 #include "support/machine.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/globals.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/pc/dos.h"
 #include "scores/high_score_file.h"
 #include "scores_fixture.h"
 #include "screen_check.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/host_options.h"
+#include "platform/sdl/host_options.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 #include "support/machine.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "app/globals.h"
 #include "input/mouse.h"
+#include "platform/devices/devices.h"
+#include "platform/devices/internal.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/internal.h"
 #include "support/machine.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/devices/devices.h"
+#include "platform/devices/internal.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/internal.h"
 #include "support/machine.h"
 
 namespace {

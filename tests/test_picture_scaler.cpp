@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/pc/picture_scaler.h"
+#include "platform/present/picture_scaler.h"
 
 namespace {
 

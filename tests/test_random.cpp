@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/random.h"
 
 namespace {
@@ -16,6 +17,14 @@ std::vector<float> Draws(float seed, int count) {
 
 TEST(Random, TheSameSeedGivesTheSameSequence) {
   EXPECT_EQ(Draws(36000.5f, 50), Draws(36000.5f, 50));
+}
+
+TEST(Random, ResettingTheGlobalsPutsTheGeneratorBackToItsStart) {
+  ResetGlobals();
+  const float first = Random();
+  Draws(36000.5f, 3);
+  ResetGlobals();
+  EXPECT_EQ(Random(), first);
 }
 
 // Games started a clock tick apart must not start alike: the first draws

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/fingerprint.h"
-#include "platform/pc/replay_file.h"
-#include "platform/pc/script.h"
-#include "platform/pc/script_player.h"
-#include "platform/pc/session.h"
+#include "platform/replay/fingerprint.h"
+#include "platform/replay/replay_file.h"
+#include "platform/replay/script.h"
+#include "platform/replay/script_player.h"
+#include "platform/sdl/session.h"
 #include "support/machine.h"
 #include "support/replay.h"
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <random>
 
-#include "platform/pc/screenshot.h"
+#include "platform/present/screenshot.h"
 
 namespace {
 

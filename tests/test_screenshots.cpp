@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/pc/picture_scaler.h"
+#include "platform/present/picture_scaler.h"
 #include "support/golden.h"
 #include "support/picture.h"
 #include "support/replay.h"

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
 
 TEST(Machine, SwitchingToGraphicsClearsEveryPage) {
   pc::ResetMachine();

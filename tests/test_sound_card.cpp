@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/devices/conventional_memory.h"
+#include "platform/devices/dma.h"
+#include "platform/devices/port_trace.h"
+#include "platform/devices/sound_devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/conventional_memory.h"
-#include "platform/pc/dma.h"
-#include "platform/pc/port_trace.h"
-#include "platform/pc/sound_devices.h"
 #include "support/machine.h"
 #include "support/sound.h"
 

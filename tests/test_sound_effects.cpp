@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 #include "sound/wave.h"
 #include "support/machine.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/devices/devices.h"
+#include "platform/devices/fonts.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/fonts.h"
 #include "support/machine.h"
 #include "support/picture.h"
 

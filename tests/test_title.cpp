@@ -5,6 +5,7 @@
 #include "app/random.h"
 #include "game_support.h"
 #include "gfx/title.h"
+#include "platform/boot.h"
 #include "platform/host.h"
 
 namespace {

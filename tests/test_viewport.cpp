@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/pc/viewport.h"
+#include "platform/present/viewport.h"
 
 namespace {
 

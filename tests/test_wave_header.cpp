@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/pc/devices.h"
 #include "sound/wave.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"

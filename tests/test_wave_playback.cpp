@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "platform/devices/devices.h"
+#include "platform/devices/port_trace.h"
+#include "platform/devices/sound_devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/port_trace.h"
-#include "platform/pc/sound_devices.h"
 #include "sound/wave.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"

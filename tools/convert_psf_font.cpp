@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
   std::cout << "\n// of the Debian package console-setup-linux, whose console "
                "fonts are public\n// domain. Code page 437 order; bit 7 is "
                "the leftmost pixel.\n"
-            << "#include \"platform/pc/fonts.h\"\n\nnamespace pc {\n\n"
+            << "#include \"platform/devices/fonts.h\"\n\nnamespace pc {\n\n"
             << "const std::uint8_t " << argv[1] << "[256][" << height
             << "] = {\n";
   for (int c = 0; c < 256; ++c) {

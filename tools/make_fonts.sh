@@ -13,11 +13,11 @@ done
 cmake --build "$build" --target convert_psf_font >/dev/null
 tool="$build/tools/convert_psf_font"
 "$tool" kTextFont8x16 16 "$work/FullGreek-VGA16.psf" "$work/Uni2-VGA16.psf" \
-  >"$src/src/platform/pc/font_8x16.cpp"
+  >"$src/src/platform/devices/font_8x16.cpp"
 # FullGreek comes first: it has the true double-line box drawing that
 # Uni2 approximates with single lines.
 # The 8 x 8 fonts lack a few rarely used symbols; those come from the
 # 16-row font with its rows merged in pairs.
 "$tool" kGraphicsFont8x8 8 "$work/FullGreek-VGA8.psf" "$work/Uni2-VGA8.psf" \
   "$work/FullGreek-VGA16.psf" "$work/Uni2-VGA16.psf" \
-  >"$src/src/platform/pc/font_8x8.cpp"
+  >"$src/src/platform/devices/font_8x8.cpp"

@@ -30,6 +30,12 @@ std::int16_t dmaChannel = 0;
 std::int16_t hoverShown[6];
 
 std::uint8_t interruptStub[53];
+int gatewayDataLine = 0;
+std::size_t gatewayDataPosition = 0;
+
+// The generator's increment, until the start-up seeds it.
+constexpr std::uint64_t kRandomStart = 1442695040888963407u;
+std::uint64_t randomState = kRandomStart;
 
 void ResetGlobals() {
   gameState = 1;
@@ -53,4 +59,7 @@ void ResetGlobals() {
   dmaChannel = 0;
   std::memset(hoverShown, 0, sizeof hoverShown);
   std::memset(interruptStub, 0, sizeof interruptStub);
+  gatewayDataLine = 0;
+  gatewayDataPosition = 0;
+  randomState = kRandomStart;
 }

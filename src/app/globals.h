@@ -2,6 +2,7 @@
 // its start value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,13 @@ extern std::int16_t hoverShown[6];
 
 // The interrupt gateway; not loaded while its first two bytes are zero.
 extern std::uint8_t interruptStub[53];
+// Where the reader of the gateway's data list stands: its line, and the
+// place of the next item in that line.
+extern int gatewayDataLine;
+extern std::size_t gatewayDataPosition;
+
+// The random generator's state.
+extern std::uint64_t randomState;
 
 // Puts every variable above back to its start value.
 void ResetGlobals();

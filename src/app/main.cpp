@@ -1,8 +1,9 @@
+#include "app/game_files.h"
 #include "app/startup.h"
 #include "platform/boot.h"
 
 int main(int argc, char** argv) {
-  pc::BootMachine(argc, argv);
+  pc::BootMachine(argc, argv, {kDataMarkerFile, {kKeptFile}});
   RunMorlex();
   return 0;
 }

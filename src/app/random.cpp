@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/globals.h"
+
 namespace {
 
 constexpr std::uint64_t kMultiplier = 6364136223846793005u;
 constexpr std::uint64_t kIncrement = 1442695040888963407u;
-
-std::uint64_t randomState = kIncrement;
 
 void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
 

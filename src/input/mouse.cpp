@@ -42,26 +42,25 @@ constexpr int kMouseInterrupt = 0x33;
 
 // The data reader over the gateway's list: item by item, line after line;
 // past the last line it answers the end marker.
-int dataLine = 0;
-std::size_t dataPosition = 0;
-
 void RestoreGatewayData() {
-  dataLine = 0;
-  dataPosition = 0;
+  gatewayDataLine = 0;
+  gatewayDataPosition = 0;
 }
 
 std::string_view ReadGatewayItem() {
   constexpr int lineCount = std::size(kGatewayData);
-  while (dataLine < lineCount && dataPosition > kGatewayData[dataLine].size()) {
-    ++dataLine;
-    dataPosition = 0;
+  while (gatewayDataLine < lineCount &&
+         gatewayDataPosition > kGatewayData[gatewayDataLine].size()) {
+    ++gatewayDataLine;
+    gatewayDataPosition = 0;
   }
-  if (dataLine >= lineCount) return "#";
-  const std::string_view text = kGatewayData[dataLine];
-  std::size_t end = text.find(',', dataPosition);
+  if (gatewayDataLine >= lineCount) return "#";
+  const std::string_view text = kGatewayData[gatewayDataLine];
+  std::size_t end = text.find(',', gatewayDataPosition);
   if (end == std::string_view::npos) end = text.size();
-  const std::string_view item = text.substr(dataPosition, end - dataPosition);
-  dataPosition = end + 1;
+  const std::string_view item =
+      text.substr(gatewayDataPosition, end - gatewayDataPosition);
+  gatewayDataPosition = end + 1;
   return item;
 }
 

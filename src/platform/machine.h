@@ -73,7 +73,7 @@ std::string GetEnvironment(std::string_view name);
 // DOS command shell stand-in: "CD\" and "DIR <name> /S /B > <file>".
 void RunShellCommand(std::string_view commandLine);
 
-// DOS files. Paths are DOS paths ("MORLEX.FNT", "C:\GAMES\MORLEX.FNT"),
+// DOS files. Paths are DOS paths ("GAME.DAT", "C:\GAMES\GAME.DAT"),
 // resolved case-insensitively against the host file system.
 enum class FileMode {
   Random,  // read and write; creates a missing file, empty

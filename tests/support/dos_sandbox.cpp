@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/pc/dos.h"
-#include "platform/pc/internal.h"
+#include "app/game_files.h"
+#include "platform/dos/dos.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +45,8 @@ DosSandbox::DosSandbox() {
   setenv("HOME", Host("home").c_str(), 1);
   setenv("XDG_DATA_HOME", Host("home/.local/share").c_str(), 1);
   pc::ResetDos();
+  pc::SetDataMarker(kDataMarkerFile);
+  pc::SetKeptFiles({kKeptFile});
   pc::SetDriveRoot(root_);
   pc::SetDosCurrentDirectory(root_);
   pc::SetDataDirectoryCandidates({});

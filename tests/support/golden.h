@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 #include "support/picture.h"
 
 namespace support {

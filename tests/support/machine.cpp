@@ -1,12 +1,15 @@
 #include "support/machine.h"
 
+#include "app/game_files.h"
 #include "app/globals.h"
-#include "platform/pc/devices.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
 
 namespace support {
 
 void FreshMachine(double startTimeOfDay) {
   host::headless::Reset(startTimeOfDay);
+  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
   pc::ResetMachine();
   ResetGlobals();
 }

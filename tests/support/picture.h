@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 
 namespace support {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "app/startup.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/dos.h"
 
 namespace support {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/replay_file.h"
-#include "platform/pc/script.h"
+#include "platform/replay/replay_file.h"
+#include "platform/replay/script.h"
 #include "support/machine.h"
 
 namespace support {

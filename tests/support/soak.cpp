@@ -16,13 +16,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "app/startup.h"
 #include "game_script.h"
+#include "platform/boot.h"
+#include "platform/devices/devices.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/dos.h"
 
 namespace soak {
 namespace {
@@ -724,6 +726,7 @@ Result Run(const Options& options) {
     const int games = std::uniform_int_distribution<int>(
         1, std::min(left, std::max(1, options.games / 4)))(sessions);
     host::headless::Reset(driver.RandomTimeOfDay());
+    pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
     pc::ResetMachine();
     ResetGlobals();
     pc::SetDataDirectoryCandidates({data->Path().string()});

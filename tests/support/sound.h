@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/port_bus.h"
-#include "platform/pc/port_trace.h"
+#include "platform/devices/port_bus.h"
+#include "platform/devices/port_trace.h"
 
 namespace support {
 

@@ -16,8 +16,8 @@
 
 #include "../game_script.h"
 #include "platform/headless/headless.h"
-#include "platform/pc/replay_file.h"
-#include "platform/pc/script_player.h"
+#include "platform/replay/replay_file.h"
+#include "platform/replay/script_player.h"
 #include "support/replay.h"
 
 namespace {

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/script.h"
-#include "platform/pc/script_player.h"
+#include "platform/devices/devices.h"
+#include "platform/replay/script.h"
+#include "platform/replay/script_player.h"
 
 namespace host::headless {
 

@@ -2,11 +2,11 @@
 // captured snapshots and sound. The rules are in headless.h.
 #include <map>
 
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/script.h"
+#include "platform/replay/script.h"
 
 namespace host {
 namespace headless {

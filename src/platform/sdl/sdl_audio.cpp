@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/host.h"
-#include "platform/pc/audio_stream.h"
-#include "platform/pc/session.h"
+#include "platform/present/audio_stream.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/session.h"
 
 namespace host {
 namespace {

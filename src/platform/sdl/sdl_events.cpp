@@ -10,11 +10,11 @@
 #include <iterator>
 #include <string>
 
+#include "platform/devices/devices.h"
 #include "platform/host.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/session.h"
-#include "platform/pc/typed_text.h"
+#include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/session.h"
 
 // The window system's connection, to sleep on it directly.
 #include <SDL_syswm.h>

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/pc/host_options.h"
-#include "platform/pc/session.h"
+#include "platform/sdl/host_options.h"
+#include "platform/sdl/session.h"
 
 namespace host {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/viewport.h"
+#include "platform/devices/devices.h"
+#include "platform/present/viewport.h"
 
 namespace host::sdl {
 

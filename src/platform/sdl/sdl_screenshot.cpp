@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/screenshot.h"
+#include "platform/present/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host::sdl {

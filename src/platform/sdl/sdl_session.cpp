@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/dos/dos.h"
 #include "platform/host.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/replay_file.h"
-#include "platform/pc/session.h"
+#include "platform/replay/replay_file.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"
@@ -84,7 +84,8 @@ bool PrepareReplay(const std::string& path, pc::script::Script& recording,
   candidates.insert(candidates.begin(), pc::DosCurrentDirectory());
   const std::string data = pc::replay::FindDataDirectory(candidates);
   if (data.empty()) {
-    error = "cannot find the game's data (MORLEX.FNT) to replay with";
+    error = "cannot find the game's data (" + pc::DataMarker() +
+            ") to replay with";
     return false;
   }
   sandbox = std::make_unique<pc::replay::Sandbox>();

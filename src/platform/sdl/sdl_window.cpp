@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/devices/devices.h"
 #include "platform/host.h"
-#include "platform/pc/area_memory.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/picture_scaler.h"
+#include "platform/present/area_memory.h"
+#include "platform/present/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host::sdl {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/session.h"
+#include "platform/devices/devices.h"
+#include "platform/sdl/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/viewport.h"
+#include "platform/present/viewport.h"
 
 namespace host::web {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/session.h"
-#include "platform/pc/typed_text.h"
-#include "platform/pc/viewport.h"
+#include "platform/sdl/session.h"
+#include "platform/present/typed_text.h"
+#include "platform/present/viewport.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/pc/devices.h"
+#include "platform/devices/devices.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {

@@ -1,0 +1,104 @@
+// What the parts of the machine's DOS share: its settings, the path
+// mapping, files that live only in memory, and the host file helpers.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+struct Settings {
+  std::string driveRoot = "/";
+  std::string currentDirectory = "/";
+  std::optional<std::vector<std::string>> dataDirectories;
+  std::optional<std::string> overlayDirectory;
+  bool wideSearch = true;
+  std::vector<std::string> unwritableDirectories;
+  std::optional<std::string> listing;
+  std::int64_t lockWaitMicros = 1000000;
+};
+Settings& CurrentSettings();
+
+// The player's data directory from the environment ($XDG_DATA_HOME/morlex,
+// else ~/.local/share/morlex); "" when neither is set.
+std::string DefaultPlayerDataDirectory();
+std::vector<std::string> DefaultDataDirectories();
+
+// Paths.
+bool EqualNoCase(std::string_view a, std::string_view b);
+std::string JoinHost(const std::string& directory, std::string_view name);
+std::string HostParent(const std::string& path);
+std::string HostBaseName(const std::string& path);
+// The entry of `directory` named `name`: the exact name when it exists,
+// else the first name in sorted order that differs only in case; "" when
+// there is none. `seenMode`, when given, gets the entry's lstat mode, or 0
+// when it was found only in a listing.
+std::string FindEntryNoCase(const std::string& directory, std::string_view name,
+                            mode_t* seenMode = nullptr);
+
+// A DOS file path resolved against the host: the existing directory that
+// holds it and the file's name there (the host's spelling when it exists).
+struct HostFile {
+  std::string directory;
+  std::string name;
+  std::string Path() const { return JoinHost(directory, name); }
+};
+// `seenMode`, when given, gets the file's lstat mode as the walk saw it, or
+// 0 when it did not look at the file itself.
+std::optional<HostFile> ResolveFile(std::string_view dosPath,
+                                    mode_t* seenMode = nullptr);
+std::optional<std::string> ResolveDirectory(std::string_view dosPath);
+std::string ToDosPath(const std::string& hostPath);
+bool IsBelow(const std::string& path, const std::string& directory);
+
+// Files that exist only in the DOS layer: a directory listing that the
+// shell wrote, or a file that an open created where its directory could not
+// take it (`virtualCreation`, until it reaches the disk or the overlay on its
+// first write).
+struct MemoryFile {
+  HostFile place;
+  std::string bytes;
+  bool virtualCreation = false;
+};
+std::shared_ptr<MemoryFile> FindMemoryFile(const HostFile& place);
+std::shared_ptr<MemoryFile> AddMemoryFile(const HostFile& place,
+                                          bool virtualCreation);
+void RemoveMemoryFile(const std::shared_ptr<MemoryFile>& file);
+void CloseAllFiles();
+
+// Host helpers.
+bool IsPermissionError(int error);
+
+// Every open reports here, for the kept files' record; a reset forgets it.
+void NoteFileOpened(std::string_view dosPath, int handle);
+void ForgetOpenedKeptFiles();
+// The host spellings of names found so far.
+void ForgetSpellings();
+// The numbers that make replacement files' names unique.
+void ForgetReplacementSerial();
+bool IsMarkedUnwritable(const std::string& directory);
+// The overlay directory for files of `directory`, created when `create`;
+// "" when there is none or `directory` is the overlay itself.
+std::string OverlayFor(const std::string& directory, bool create);
+// Follows a chain of symbolic links to the path a write must replace.
+std::string FinalTarget(const std::string& path);
+bool WriteAllAt(int fd, std::int64_t offset, const void* bytes, std::size_t n);
+// Writes `bytes` to a new file beside `target`, flushes it and renames it
+// over `target`; `errorOut` gets errno on failure.
+bool ReplaceHostFile(const std::string& target, const void* bytes,
+                     std::size_t n, int& errorOut);
+
+// The listing of "DIR <name> /S /B" below a host directory: full host
+// paths, the known data directories first.
+std::vector<std::string> FindFilesBelow(const std::string& root,
+                                        const std::string& name,
+                                        bool recursive);
+
+}  // namespace pc::dos
