@@ -21,12 +21,25 @@ FUZZ_TEST_SECONDS ?= 4
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-.PHONY: all setup configure build run test test-sanitize fuzz soak install bench clean deb screenshots
+# The browser build: a static folder of the page in $(WEB_BUILD)/site.
+WEB_BUILD ?= $(BUILD)-web
+WEB_PORT ?= 8000
+# Debian's emscripten runs its JavaScript tools with the first node on
+# PATH, which may not look in Debian's module folder.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+.PHONY: all setup setup-web setup-tests configure build run test test-sanitize fuzz soak install bench clean deb screenshots web web-run
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
+
+setup-web:
+	@bash scripts/setup.sh --web
+
+setup-tests:
+	@bash scripts/setup.sh --tests
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -39,7 +52,7 @@ build: configure
 run: build
 	./$(BUILD)/morlex
 
-test: build
+test: build web setup-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
@@ -73,5 +86,18 @@ screenshots: build
 bench: build
 	bash bench/run.sh $(BUILD)
 
+# The page needs the icons that the desktop build draws.
+$(WEB_BUILD)/CMakeCache.txt:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DMORLEX_ICON_DIR=$(abspath $(BUILD))/icons
+
+web: build setup-web $(WEB_BUILD)/CMakeCache.txt
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page: $(WEB_BUILD)/site ($$(du -sk $(WEB_BUILD)/site | cut -f1) KiB)"
+
+web-run: web
+	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
