@@ -9,11 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {
-  boardOf, canvasPicture, keepFailure, findChromium, firstDifference, headlessReference,
-  kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder,
-  waitIdle, withSnaps,
-} from './support.mjs';
+import {boardOf, canvasPicture, findChromium, firstDifference, headlessReference, keepFailure, kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle, withSnaps,} from './support.mjs';
 
 const [site, tools] = process.argv.slice(2).length >= 2 ?
     process.argv.slice(2) :
@@ -22,8 +18,9 @@ const work = temporaryFolder('morlex-web-');
 let browser, server, address;
 
 before(async () => {
-  assert.ok(site && fs.existsSync(path.join(site, 'index.html')),
-            `no built page in '${site}'`);
+  assert.ok(
+      site && fs.existsSync(path.join(site, 'index.html')),
+      `no built page in '${site}'`);
   assert.ok(findChromium(), 'no chromium on PATH (or in $CHROMIUM)');
   ({server, address} = await serveFolder(site));
   browser = await launchBrowser(path.join(work, 'profile'));
@@ -54,8 +51,9 @@ async function expectHeadlessPictures(player, name) {
   const recording = withSnaps(await player.recording(), player.snaps);
   const reference =
       await headlessReference(tools, recording, path.join(work, name));
-  assert.equal(reference.status, 0,
-               `the headless replay of the page's run: ${reference.said}`);
+  assert.equal(
+      reference.status, 0,
+      `the headless replay of the page's run: ${reference.said}`);
   for (const snap of player.snaps) {
     const expected = reference.frames.get(snap.name);
     assert.ok(expected, `no headless frame for '${snap.name}'`);
@@ -71,17 +69,19 @@ async function expectHeadlessPictures(player, name) {
 // The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
 function letterKey(letter) {
   const index = letter.charCodeAt(0) - 65;
-  return `${80 + 12 * (index % 13) + 5} ${68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
+  return `${80 + 12 * (index % 13) + 5} ${
+      68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
 }
 
 let storedScores = null;
 
-test('the tour: question, title, dissolve, a lost and a won game, HELP, ' +
-         'HIGH-SCORES and QUIT, each picture as the headless host draws it',
-     async () => {
-       const page = await openGame();
-       const player = new Player(page);
-       await player.play(`
+test(
+    'the tour: question, title, dissolve, a lost and a won game, HELP, ' +
+        'HIGH-SCORES and QUIT, each picture as the headless host draws it',
+    async () => {
+      const page = await openGame();
+      const player = new Player(page);
+      await player.play(`
          snap question
          key 1
          snap title
@@ -91,9 +91,9 @@ test('the tour: question, title, dissolve, a lost and a won game, HELP, ' +
          snap mine-count
          click 220 144
          snap board`);
-       const first = await boardOf(tools, await player.recording(),
-                                   path.join(work, 'first'));
-       await player.play(`
+      const first = await boardOf(
+          tools, await player.recording(), path.join(work, 'first'));
+      await player.play(`
          click ${first.mines[0].join(' ')}
          snap lost
          click 200 96
@@ -102,11 +102,12 @@ test('the tour: question, title, dissolve, a lost and a won game, HELP, ' +
          ${'click 160 120\n'.repeat(15)}
          click 220 144
          snap second-board`);
-       const second = await boardOf(tools, await player.recording(),
-                                    path.join(work, 'second'));
-       assert.equal(second.mines.length, 5);
-       await player.play(second.safe.map((p) => `click ${p.join(' ')}`).join('\n'));
-       await player.play(`
+      const second = await boardOf(
+          tools, await player.recording(), path.join(work, 'second'));
+      assert.equal(second.mines.length, 5);
+      await player.play(
+          second.safe.map((p) => `click ${p.join(' ')}`).join('\n'));
+      await player.play(`
          snap won
          click 200 96
          snap name-keyboard
@@ -124,36 +125,38 @@ test('the tour: question, title, dissolve, a lost and a won game, HELP, ' +
          snap high-scores
          click 280 168
          snap menu-last`);
-       // QUIT: the program ends at the press, before any wait for the
-       // release.
-       await player.play('move 160 128\npress left');
-       await page.mouse.up();
-       await page.waitForFunction(() => Module.page.state.ended, {timeout: 10000});
-       const reference = await expectHeadlessPictures(player, 'tour');
+      // QUIT: the program ends at the press, before any wait for the
+      // release.
+      await player.play('move 160 128\npress left');
+      await page.mouse.up();
+      await page.waitForFunction(
+          () => Module.page.state.ended, {timeout: 10000});
+      const reference = await expectHeadlessPictures(player, 'tour');
 
-       // The card's blocks reached the audio graph whole, each played to
-       // its end.
-       await page.waitForFunction(
-           () => Module.page.state.audioBlocks.every((block) => block.ended),
-           {timeout: 10000});
-       const played = await page.evaluate(() => Module.page.state.audioBlocks);
-       assert.ok(reference.audio.length > 0, 'the tour played no sound');
-       assert.deepEqual(
-           played.map((block) => [block.rateHz, block.channels, block.frames]),
-           reference.audio);
+      // The card's blocks reached the audio graph whole, each played to
+      // its end.
+      await page.waitForFunction(
+          () => Module.page.state.audioBlocks.every((block) => block.ended),
+          {timeout: 10000});
+      const played = await page.evaluate(() => Module.page.state.audioBlocks);
+      assert.ok(reference.audio.length > 0, 'the tour played no sound');
+      assert.deepEqual(
+          played.map((block) => [block.rateHz, block.channels, block.frames]),
+          reference.audio);
 
-       // The last screen stays, with a way to play again.
-       assert.equal(await page.$eval('#ended', (panel) => panel.hidden), false);
-       storedScores = await page.evaluate(
-           () => Module.page.readText('/persist/morlex/morlex.hsc') !== null);
-       assert.ok(storedScores, 'no high-score file among the stored files');
-       assert.deepEqual(page.problems, []);
-       await Promise.all([page.waitForNavigation(), page.click('#again')]);
-       await waitIdle(page);
-       assert.equal((await canvasPicture(page)).width, 720,
-                    'Play again starts at the sound question');
-       await page.close();
-     });
+      // The last screen stays, with a way to play again.
+      assert.equal(await page.$eval('#ended', (panel) => panel.hidden), false);
+      storedScores = await page.evaluate(
+          () => Module.page.readText('/persist/morlex/morlex.hsc') !== null);
+      assert.ok(storedScores, 'no high-score file among the stored files');
+      assert.deepEqual(page.problems, []);
+      await Promise.all([page.waitForNavigation(), page.click('#again')]);
+      await waitIdle(page);
+      assert.equal(
+          (await canvasPicture(page)).width, 720,
+          'Play again starts at the sound question');
+      await page.close();
+    });
 
 // The high-score list of a fresh page, through the title and the menu.
 async function highScoresOfFreshPage(context, name) {
@@ -175,96 +178,112 @@ test('the scores survive a reload of the page', async () => {
   // The recording names the file's bytes as the page found them.
   const found = /^file MORLEX\.HSC \d+ ([0-9a-f]+)$/im.exec(recorded);
   assert.ok(found, 'the reloaded page found no high-score file');
-  assert.ok(Buffer.from(found[1], 'hex').includes('WEB'),
-            'the name typed in the tour is not in the stored file');
+  assert.ok(
+      Buffer.from(found[1], 'hex').includes('WEB'),
+      'the name typed in the tour is not in the stored file');
   await expectHeadlessPictures(player, 'reload');
   await page.close();
 });
 
-test('a damaged stored high-score file is handled as on the desktop',
-     async () => {
-       const context = await browser.createBrowserContext();
-       const first = await openGame(context);
-       await first.evaluate(
-           (bytes) => Module.page.storeFile('morlex.hsc', bytes),
-           [...Buffer.from('not a high-score file at all\n')]);
-       await first.close();
-       const {page, player, recorded} =
-           await highScoresOfFreshPage(context, 'damaged');
-       assert.match(recorded, /^file MORLEX\.HSC 29 /im);
-       await expectHeadlessPictures(player, 'damaged');
-       await context.close();
-     });
+test(
+    'a damaged stored high-score file is handled as on the desktop',
+    async () => {
+      const context = await browser.createBrowserContext();
+      const first = await openGame(context);
+      await first.evaluate(
+          (bytes) => Module.page.storeFile('morlex.hsc', bytes),
+          [...Buffer.from('not a high-score file at all\n')]);
+      await first.close();
+      const {page, player, recorded} =
+          await highScoresOfFreshPage(context, 'damaged');
+      assert.match(recorded, /^file MORLEX\.HSC 29 /im);
+      await expectHeadlessPictures(player, 'damaged');
+      await context.close();
+    });
 
-test('on a touch screen a tap uncovers and a long press flags', async () => {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport({...kViewport, hasTouch: true, isMobile: true});
-  await page.goto(`${address}?time=36000&record=1`);
-  await waitIdle(page);
-  const player = new Player(page);
-  const tap = async (x, y) => {
-    await waitIdle(page);
-    const point = await pointFor(page, x, y);
-    await page.touchscreen.tap(point.x, point.y);
-  };
-  const longPress = async (x, y) => {
-    await waitIdle(page);
-    const point = await pointFor(page, x, y);
-    await page.touchscreen.touchStart(point.x, point.y);
-    await new Promise((resolve) => setTimeout(resolve, 600));
-    await page.touchscreen.touchEnd();
-  };
-  await player.play('key 2');
-  await tap(232, 152);
-  await tap(100, 64);
-  await tap(220, 144);
-  await player.snap('touch-board');
-  const board = await boardOf(tools, await player.recording(),
-                              path.join(work, 'touch'));
-  await longPress(...board.mines.at(-1));
-  await player.snap('touch-flag');
-  await tap(...board.safe[0]);
-  await player.snap('touch-uncovered');
-  const [covered, flagged, uncovered] = player.snaps.map((snap) => snap.picture);
-  assert.notEqual(firstDifference(flagged, covered), null, 'no flag came');
-  assert.notEqual(firstDifference(uncovered, flagged), null, 'nothing uncovered');
-  await expectHeadlessPictures(player, 'touch');
-  const recorded = await player.recording();
-  assert.match(recorded, /^press right/m, 'the long press gave no right press');
-  assert.equal((await canvasPicture(page)).width, 320);
-  await context.close();
-});
+test(
+    'on a touch screen the question is answered on the phone\'s keyboard, ' +
+        'a tap uncovers and a long press flags',
+    async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({...kViewport, hasTouch: true, isMobile: true});
+      await page.goto(`${address}?time=36000&record=1`);
+      await waitIdle(page);
+      const player = new Player(page);
+      const tap = async (x, y) => {
+        await waitIdle(page);
+        const point = await pointFor(page, x, y);
+        await page.touchscreen.tap(point.x, point.y);
+      };
+      const longPress = async (x, y) => {
+        await waitIdle(page);
+        const point = await pointFor(page, x, y);
+        await page.touchscreen.touchStart(point.x, point.y);
+        await new Promise((resolve) => setTimeout(resolve, 600));
+        await page.touchscreen.touchEnd();
+      };
+      // The sound question on a phone: a tap on the text screen brings up its
+      // on-screen keyboard, which types the answer.
+      await tap(160, 100);
+      assert.equal(
+          await page.evaluate(() => document.activeElement.id), 'typing');
+      await waitIdle(page, 100);
+      await page.keyboard.sendCharacter('2');
+      await tap(232, 152);
+      await tap(100, 64);
+      await tap(220, 144);
+      await player.snap('touch-board');
+      const board = await boardOf(
+          tools, await player.recording(), path.join(work, 'touch'));
+      await longPress(...board.mines.at(-1));
+      await player.snap('touch-flag');
+      await tap(...board.safe[0]);
+      await player.snap('touch-uncovered');
+      const [covered, flagged, uncovered] =
+          player.snaps.map((snap) => snap.picture);
+      assert.notEqual(firstDifference(flagged, covered), null, 'no flag came');
+      assert.notEqual(
+          firstDifference(uncovered, flagged), null, 'nothing uncovered');
+      await expectHeadlessPictures(player, 'touch');
+      const recorded = await player.recording();
+      assert.match(
+          recorded, /^press right/m, 'the long press gave no right press');
+      assert.equal((await canvasPicture(page)).width, 320);
+      await context.close();
+    });
 
-test('a page that waits asks for no animation frame and sleeps until ' +
-         'the player acts, but for the blink of the text screen',
-     async () => {
-       const context = await browser.createBrowserContext();
-       const page = await context.newPage();
-       await page.evaluateOnNewDocument(() => {
-         window.animationFrames = 0;
-         const request = window.requestAnimationFrame.bind(window);
-         window.requestAnimationFrame = (callback) => {
-           ++window.animationFrames;
-           return request(callback);
-         };
-       });
-       await page.setViewport(kViewport);
-       await page.goto(`${address}?time=36000`);
-       await waitIdle(page);
-       const wakesOver = async (ms) => {
-         const before = await page.evaluate(() => Module.page.state.wakes);
-         await new Promise((resolve) => setTimeout(resolve, ms));
-         return (await page.evaluate(() => Module.page.state.wakes)) - before;
-       };
-       // 3.75 blinks a second: about 7 in two seconds.
-       const questionWakes = await wakesOver(2000);
-       assert.ok(questionWakes >= 6 && questionWakes <= 9,
-                 `${questionWakes} wake-ups in 2 s at the sound question`);
-       const player = new Player(page);
-       await player.play('key 2\nclick 232 152\nmove 100 150');
-       await waitIdle(page);
-       assert.equal(await wakesOver(1500), 0, 'wake-ups at the menu');
-       assert.equal(await page.evaluate(() => window.animationFrames), 0);
-       await context.close();
-     });
+test(
+    'a page that waits asks for no animation frame and sleeps until ' +
+        'the player acts, but for the blink of the text screen',
+    async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(() => {
+        window.animationFrames = 0;
+        const request = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (callback) => {
+          ++window.animationFrames;
+          return request(callback);
+        };
+      });
+      await page.setViewport(kViewport);
+      await page.goto(`${address}?time=36000`);
+      await waitIdle(page);
+      const wakesOver = async (ms) => {
+        const before = await page.evaluate(() => Module.page.state.wakes);
+        await new Promise((resolve) => setTimeout(resolve, ms));
+        return (await page.evaluate(() => Module.page.state.wakes)) - before;
+      };
+      // 3.75 blinks a second: about 7 in two seconds.
+      const questionWakes = await wakesOver(2000);
+      assert.ok(
+          questionWakes >= 6 && questionWakes <= 9,
+          `${questionWakes} wake-ups in 2 s at the sound question`);
+      const player = new Player(page);
+      await player.play('key 2\nclick 232 152\nmove 100 150');
+      await waitIdle(page);
+      assert.equal(await wakesOver(1500), 0, 'wake-ups at the menu');
+      assert.equal(await page.evaluate(() => window.animationFrames), 0);
+      await context.close();
+    });

@@ -8,14 +8,16 @@ import os from 'node:os';
 import path from 'node:path';
 import {promisify} from 'node:util';
 import zlib from 'node:zlib';
-
 import puppeteer from 'puppeteer-core';
 
 const run = promisify(execFile);
 
 export const kRecordingPath = '/tmp/morlex.mrr';
 // The page's viewport: the picture fills it at four times its size across.
-export const kViewport = {width: 1280, height: 960};
+export const kViewport = {
+  width: 1280,
+  height: 960
+};
 
 // $CHROMIUM, else the first chromium on PATH.
 export function findChromium() {
@@ -36,9 +38,14 @@ export function findChromium() {
 
 export async function launchBrowser(profile) {
   const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--autoplay-policy=user-gesture-required',
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=user-gesture-required',
   ];
   // Chromium's sandbox refuses to run as root; players are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -70,7 +77,8 @@ export function serveFolder(folder) {
     };
     server.stdout.on('data', onData);
     server.on('error', reject);
-    server.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
+    server.on(
+        'exit', (code) => reject(new Error(`the server ended (${code})`)));
   });
 }
 
@@ -93,15 +101,19 @@ export async function waitIdle(page, marginMs = 60, timeoutMs = 20000) {
 export async function canvasPicture(page) {
   const picture = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
-                                                      canvas.height).data;
+    const data = canvas.getContext('2d')
+                     .getImageData(0, 0, canvas.width, canvas.height)
+                     .data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000)
       text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return {width: canvas.width, height: canvas.height, bytes: btoa(text)};
   });
-  return {width: picture.width, height: picture.height,
-          data: Buffer.from(picture.bytes, 'base64')};
+  return {
+    width: picture.width,
+    height: picture.height,
+    data: Buffer.from(picture.bytes, 'base64')
+  };
 }
 
 // The window point that shows picture pixel (x, y): its middle, through
@@ -117,8 +129,13 @@ export async function pointFor(page, x, y) {
   };
 }
 
-const kKeyNames = {ENTER: 'Enter', ESC: 'Escape', SPACE: ' ', TAB: 'Tab',
-                   BACKSPACE: 'Backspace'};
+const kKeyNames = {
+  ENTER: 'Enter',
+  ESC: 'Escape',
+  SPACE: ' ',
+  TAB: 'Tab',
+  BACKSPACE: 'Backspace'
+};
 
 // A player who carries out the steps of a script in the tests' format
 // (move, press, release, click, key, wait, snap) in the page, each once
@@ -172,7 +189,8 @@ export class Player {
         await page.keyboard.press(kKeyNames[rest[0]] || rest[0]);
         return;
       case 'wait':
-        await new Promise((resolve) => setTimeout(resolve, Number(rest[0]) * 1000));
+        await new Promise(
+            (resolve) => setTimeout(resolve, Number(rest[0]) * 1000));
         return;
       case 'snap':
         await this.snap(rest[0]);
@@ -191,8 +209,8 @@ export class Player {
   }
 
   async recording() {
-    return this.page.evaluate((file) => Module.page.readText(file),
-                              kRecordingPath);
+    return this.page.evaluate(
+        (file) => Module.page.readText(file), kRecordingPath);
   }
 }
 
@@ -219,8 +237,11 @@ export function withSnaps(recording, snaps) {
 
 function readFrame(file) {
   const bytes = fs.readFileSync(file);
-  return {width: bytes.readUInt32LE(0), height: bytes.readUInt32LE(4),
-          data: bytes.subarray(8)};
+  return {
+    width: bytes.readUInt32LE(0),
+    height: bytes.readUInt32LE(4),
+    data: bytes.subarray(8)
+  };
 }
 
 // Replays the recording headless (tests/tools/web_reference): the frames of
@@ -243,7 +264,10 @@ export async function headlessReference(tools, recording, folder) {
   }
   const audioFile = path.join(folder, 'audio.txt');
   const audio = fs.existsSync(audioFile) ?
-      fs.readFileSync(audioFile, 'utf8').trim().split('\n').filter(Boolean)
+      fs.readFileSync(audioFile, 'utf8')
+          .trim()
+          .split('\n')
+          .filter(Boolean)
           .map((line) => line.split(' ').map(Number)) :
       [];
   return {status, said, frames, audio};
@@ -255,8 +279,8 @@ export async function boardOf(tools, recording, folder) {
   fs.mkdirSync(folder, {recursive: true});
   const file = path.join(folder, 'board.mrr');
   fs.writeFileSync(file, recording);
-  const {stdout} = await run(path.join(tools, 'web_reference'),
-                             ['--board', file]);
+  const {stdout} =
+      await run(path.join(tools, 'web_reference'), ['--board', file]);
   const board = {mines: [], safe: []};
   for (const line of stdout.trim().split('\n')) {
     const [kind, x, y] = line.split(' ');
@@ -275,7 +299,8 @@ export function firstDifference(shown, expected) {
       if (shown.data[i + c] !== expected.data[i + c]) {
         const pixel = i / 4;
         const rgb = (d) => [d[i], d[i + 1], d[i + 2]].join(',');
-        return `pixel (${pixel % shown.width}, ${Math.floor(pixel / shown.width)}) ` +
+        return `pixel (${pixel % shown.width}, ${
+                   Math.floor(pixel / shown.width)}) ` +
             `is ${rgb(shown.data)}, expected ${rgb(expected.data)}`;
       }
     }
@@ -287,7 +312,8 @@ function png(picture) {
   const {width, height, data} = picture;
   const rows = Buffer.alloc((width * 4 + 1) * height);
   for (let y = 0; y < height; ++y)
-    data.copy(rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
+    data.copy(
+        rows, y * (width * 4 + 1) + 1, y * width * 4, (y + 1) * width * 4);
   const chunk = (type, body) => {
     const length = Buffer.alloc(4);
     length.writeUInt32BE(body.length);
@@ -302,7 +328,8 @@ function png(picture) {
   header.set([8, 6, 0, 0, 0], 8);
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(rows)),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(rows)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
 }

@@ -4,7 +4,7 @@
 // plays the card's blocks through Web Audio and keeps the player's files in
 // IndexedDB. Nothing here runs on its own while the picture and the sound
 // are still: no animation frame, no interval.
-Module['page'] = (function () {
+Module['page'] = (function() {
   'use strict';
   const kLongPressMs = 400;
   const kStillPixels = 10;  // CSS pixels a held finger may wander
@@ -14,22 +14,22 @@ Module['page'] = (function () {
   const query = new URLSearchParams(location.search);
   const events = [];
   let wake = null;
-  let stage, canvas, context;
+  let stage, canvas, context, typing;
   let image = null;
-  let audio = null;       // the AudioContext, once the player has acted
-  let audioNext = 0;      // when the next block starts, in context time
+  let audio = null;   // the AudioContext, once the player has acted
+  let audioNext = 0;  // when the next block starts, in context time
   let mouseButtons = 0;
-  let touch = null;       // the finger that may become a tap or a long press
+  let touch = null;  // the finger that may become a tap or a long press
   let syncing = false, syncAgain = false, filesChanged = false;
 
   const state = {
     // For tests and for measurements: what the host does now.
     sleeping: false,
-    forInput: false,      // the game waits for the player
-    sleepUntil: 0,        // performance.now() time, Infinity for input
-    wakes: 0,            // sleeps that have ended
+    forInput: false,  // the game waits for the player
+    sleepUntil: 0,    // performance.now() time, Infinity for input
+    wakes: 0,         // sleeps that have ended
     drawnRects: 0,
-    audioBlocks: [],      // {frames, rateHz, channels, ended}
+    audioBlocks: [],  // {frames, rateHz, channels, ended}
     syncs: 0,
     ended: false,
     firstPictureMs: 0,
@@ -94,6 +94,8 @@ Module['page'] = (function () {
     if (!cancelled && !touch.pressed && !touch.moved) {
       push(['buttons', 1]);
       push(['buttons', 0]);
+      // The text screen asks for keys, which a phone has only on screen.
+      if (showsTextScreen() && typing) typing.focus({preventScroll: true});
     }
     touch = null;
   }
@@ -106,14 +108,29 @@ Module['page'] = (function () {
     }
     if (event.pointerType === 'touch') {
       if (!event.isPrimary) return;
-      if (event.type === 'pointerdown') touchDown(event);
-      else if (event.type === 'pointermove') touchMove(event);
-      else touchUp(event, event.type === 'pointercancel');
+      if (event.type === 'pointerdown')
+        touchDown(event);
+      else if (event.type === 'pointermove')
+        touchMove(event);
+      else
+        touchUp(event, event.type === 'pointercancel');
       return;
     }
     const [x, y] = pointerPoint(event);
     push(['move', x, y]);
     setButtons(event.type === 'pointercancel' ? 0 : event.buttons & 7);
+  }
+
+  // The graphics screen is 320 pixels across; the text screen is wider.
+  function showsTextScreen() {
+    return canvas.width !== 320;
+  }
+
+  // What an on-screen keyboard typed into the typing field; a real
+  // keyboard's keys come as keydown instead.
+  function onTyped() {
+    for (const character of typing.value) push(['key', character]);
+    typing.value = '';
   }
 
   function toggleFullscreen() {
@@ -132,8 +149,12 @@ Module['page'] = (function () {
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    // The browser keeps its own shortcuts.
+    // The browser keeps its own shortcuts; an on-screen keyboard's keys
+    // come as typed text.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key === 'Unidentified' || event.key === 'Process' ||
+        event.isComposing)
+      return;
     push(['key', event.key]);
     if (!/^F\d+$/.test(event.key)) event.preventDefault();
   }
@@ -142,17 +163,19 @@ Module['page'] = (function () {
     stage = document.getElementById('stage');
     canvas = document.getElementById('screen');
     context = canvas.getContext('2d', {alpha: false});
-    for (const type of ['pointerdown', 'pointermove', 'pointerup',
-                        'pointercancel'])
+    for (const type of
+             ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'])
       stage.addEventListener(type, onPointer);
     for (const type of ['contextmenu', 'wheel', 'touchstart', 'dblclick'])
-      stage.addEventListener(type, (event) => event.preventDefault(),
-                             {passive: false});
+      stage.addEventListener(
+          type, (event) => event.preventDefault(), {passive: false});
     window.addEventListener('keydown', onKey);
     window.addEventListener('resize', () => push(['resize']));
     document.addEventListener('fullscreenchange', () => push(['resize']));
     // A release that happens elsewhere never comes here.
     window.addEventListener('blur', () => setButtons(0));
+    typing = document.getElementById('typing');
+    if (typing) typing.addEventListener('input', onTyped);
     const button = document.getElementById('fullscreen');
     if (button) button.addEventListener('click', toggleFullscreen);
   }
@@ -172,23 +195,23 @@ Module['page'] = (function () {
         stream && stream.path && stream.path.startsWith(kPersistDirectory);
     const write = FS.write, close = FS.close, rename = FS.rename,
           unlink = FS.unlink, truncate = FS.ftruncate;
-    FS.write = function (stream, ...rest) {
+    FS.write = function(stream, ...rest) {
       if (watched(stream)) filesChanged = true;
       return write.call(FS, stream, ...rest);
     };
-    FS.close = function (stream) {
+    FS.close = function(stream) {
       if (watched(stream)) filesChanged = true;
       return close.call(FS, stream);
     };
-    FS.ftruncate = function (fd, ...rest) {
+    FS.ftruncate = function(fd, ...rest) {
       filesChanged = true;
       return truncate.call(FS, fd, ...rest);
     };
-    FS.rename = function (from, to) {
+    FS.rename = function(from, to) {
       if (String(to).startsWith(kPersistDirectory)) filesChanged = true;
       return rename.call(FS, from, to);
     };
-    FS.unlink = function (path) {
+    FS.unlink = function(path) {
       if (String(path).startsWith(kPersistDirectory)) filesChanged = true;
       return unlink.call(FS, path);
     };
@@ -239,14 +262,19 @@ Module['page'] = (function () {
       });
     },
 
-    takeEvent() { return events.length > 0 ? events.shift() : null; },
-    pendingEvents() { return events.length; },
+    takeEvent() {
+      return events.length > 0 ? events.shift() : null;
+    },
+    pendingEvents() {
+      return events.length;
+    },
 
     size() {
       const ratio = window.devicePixelRatio || 1;
       const width = stage.clientWidth, height = stage.clientHeight;
-      return [width, height, Math.round(width * ratio),
-              Math.round(height * ratio)];
+      return [
+        width, height, Math.round(width * ratio), Math.round(height * ratio)
+      ];
     },
 
     placeCanvas(x, y, width, height) {
@@ -262,12 +290,14 @@ Module['page'] = (function () {
         canvas.width = width;
         canvas.height = height;
         image = null;
+        if (!showsTextScreen() && typing && document.activeElement === typing)
+          typing.blur();
       }
       const bytes = width * height * 4;
       if (!image || image.data.buffer !== HEAPU8.buffer ||
           image.data.byteOffset !== pixels)
-        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels,
-                                                    bytes), width, height);
+        image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
       context.putImageData(image, 0, 0, x, y, w, h);
       ++state.drawnRects;
       if (!state.firstPictureMs) state.firstPictureMs = performance.now();
@@ -284,10 +314,14 @@ Module['page'] = (function () {
     },
     storeFile(name, bytes) {
       const directory = kPersistDirectory + '/morlex';
-      try { FS.mkdir(directory); } catch (error) { /* it exists */ }
+      try {
+        FS.mkdir(directory);
+      } catch (error) { /* it exists */
+      }
       FS.writeFile(directory + '/' + name, new Uint8Array(bytes));
-      return new Promise((resolve, reject) => FS.syncfs(
-          false, (error) => error ? reject(error) : resolve()));
+      return new Promise(
+          (resolve, reject) =>
+              FS.syncfs(false, (error) => error ? reject(error) : resolve()));
     },
 
     // One block of the card, scheduled right behind the one before so that
@@ -312,15 +346,20 @@ Module['page'] = (function () {
       source.start(start);
       audioNext = start + frames / rateHz;
       const block = {frames, rateHz, channels, ended: false};
-      source.onended = () => { block.ended = true; };
+      source.onended = () => {
+        block.ended = true;
+      };
       state.audioBlocks.push(block);
     },
 
     audioFigures() {
       if (!audio) return null;
-      return {rateHz: audio.sampleRate, baseLatency: audio.baseLatency,
-              outputLatency: audio.outputLatency || 0,
-              leadSeconds: kAudioLeadSeconds};
+      return {
+        rateHz: audio.sampleRate,
+        baseLatency: audio.baseLatency,
+        outputLatency: audio.outputLatency || 0,
+        leadSeconds: kAudioLeadSeconds
+      };
     },
 
     noteFileWrites() {
