@@ -1,7 +1,8 @@
 // Replays a recording of the browser page headless, `snap` steps and all,
 // and writes what the headless host saw for the browser tests to compare
 // with the page: each snapshot's frame as NAME.rgba (width and height as
-// 32-bit little-endian numbers, then RGBA bytes) and the sound card's
+// 32-bit little-endian numbers, then RGBA bytes), the frame at the end of
+// the run as last.rgba, and the sound card's
 // blocks as audio.txt, one "rate channels frames" a line. Exit status 0
 // when the replay follows the recording, 3 when it does not, 1 when the
 // recording cannot be read.
@@ -15,6 +16,7 @@
 #include <variant>
 
 #include "../game_script.h"
+#include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/script_player.h"
@@ -98,6 +100,12 @@ int main(int argc, char** argv) {
                    snap->name.c_str());
       return 1;
     }
+  }
+  pc::Frame last;
+  pc::RenderDisplay(last, true);
+  if (!WriteFrame(directory + "/last.rgba", last)) {
+    std::fprintf(stderr, "web_reference: cannot write the last frame\n");
+    return 1;
   }
   std::ofstream audio(directory + "/audio.txt");
   for (const host::headless::AudioChunk& chunk :

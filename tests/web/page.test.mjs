@@ -145,6 +145,9 @@ test(
           reference.audio);
 
       // The last screen stays, with a way to play again.
+      const lastDifference =
+          firstDifference(await canvasPicture(page), reference.last);
+      assert.equal(lastDifference, null, `the last screen: ${lastDifference}`);
       assert.equal(await page.$eval('#ended', (panel) => panel.hidden), false);
       storedScores = await page.evaluate(
           () => Module.page.readText('/persist/morlex/morlex.hsc') !== null);
@@ -285,5 +288,52 @@ test(
       await waitIdle(page);
       assert.equal(await wakesOver(1500), 0, 'wake-ups at the menu');
       assert.equal(await page.evaluate(() => window.animationFrames), 0);
+      await context.close();
+    });
+
+test(
+    'a fatal error ends the game as on the desktop: its message stays ' +
+        'on the last screen, with a way to play again',
+    async () => {
+      const context = await browser.createBrowserContext();
+      const page = await openGame(
+          context, '&BLASTER=' + encodeURIComponent('A220 I5 D9 T3'));
+      const player = new Player(page);
+      // The first sound is the title's OK click.
+      await player.play('key 1\nmove 232 152\npress left');
+      await page.mouse.up();
+      await page.waitForFunction(
+          () => Module.page.state.ended, {timeout: 10000});
+      assert.equal(
+          await page.$eval('#ended-message', (p) => p.textContent),
+          'Bad DMA Channel specified!');
+      const reference = await expectHeadlessPictures(player, 'fatal');
+      const difference =
+          firstDifference(await canvasPicture(page), reference.last);
+      assert.equal(difference, null, `the last screen: ${difference}`);
+      await context.close();
+    });
+
+test(
+    'in a window of another shape the picture is letterboxed at 4:3 and ' +
+        'a click lands where it shows',
+    async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({width: 1000, height: 500});
+      await page.goto(`${address}?time=36000&record=1`);
+      await waitIdle(page);
+      const box = await page.$eval('#screen', (canvas) => {
+        const r = canvas.getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      assert.deepEqual(box, [167, 0, 666, 500]);
+      const player = new Player(page);
+      await player.play(`
+         key 2
+         click 232 152
+         click 100 64
+         snap mine-count-letterboxed`);
+      await expectHeadlessPictures(player, 'letterboxed');
       await context.close();
     });

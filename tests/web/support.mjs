@@ -245,7 +245,8 @@ function readFrame(file) {
 }
 
 // Replays the recording headless (tests/tools/web_reference): the frames of
-// its snaps, the sound card's blocks, and the replay's exit status.
+// its snaps and the last one, the sound card's blocks, and the replay's
+// exit status.
 export async function headlessReference(tools, recording, folder) {
   fs.mkdirSync(folder, {recursive: true});
   const file = path.join(folder, 'page.mrr');
@@ -262,6 +263,8 @@ export async function headlessReference(tools, recording, folder) {
     if (name.endsWith('.rgba'))
       frames.set(name.slice(0, -5), readFrame(path.join(folder, name)));
   }
+  const last = frames.get('last');
+  frames.delete('last');
   const audioFile = path.join(folder, 'audio.txt');
   const audio = fs.existsSync(audioFile) ?
       fs.readFileSync(audioFile, 'utf8')
@@ -270,7 +273,7 @@ export async function headlessReference(tools, recording, folder) {
           .filter(Boolean)
           .map((line) => line.split(' ').map(Number)) :
       [];
-  return {status, said, frames, audio};
+  return {status, said, frames, last, audio};
 }
 
 // Where the mines of the board that a recording ends on lie, and the

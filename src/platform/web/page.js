@@ -186,6 +186,9 @@ Module['page'] = (function() {
     FS.mkdir(kPersistDirectory);
     FS.mount(IDBFS, {}, kPersistDirectory);
     ENV['XDG_DATA_HOME'] = kPersistDirectory;
+    // The page's BLASTER parameter sets the sound card as the variable of
+    // that name does on the desktop.
+    if (query.has('BLASTER')) ENV['BLASTER'] = query.get('BLASTER');
     addRunDependency('persist');
     FS.syncfs(true, (error) => {
       if (error) console.error('morlex: cannot read the stored files:', error);
