@@ -249,7 +249,7 @@ Module['page'] = (function() {
       if (events.length > 0 || ms <= 0) return Promise.resolve();
       return new Promise((resolve) => {
         state.sleeping = true;
-        state.forInput = forInput;
+        state.forInput = Boolean(forInput);
         state.sleepUntil = ms === Infinity ? Infinity : performance.now() + ms;
         const done = () => {
           state.sleeping = false;
@@ -265,19 +265,46 @@ Module['page'] = (function() {
       });
     },
 
-    takeEvent() {
-      return events.length > 0 ? events.shift() : null;
+    // The next queued event for the host: its kind (0 for none) returned,
+    // two numbers into `numbers` and a key's name into `text`.
+    takeEventInto(numbers, text, textSize) {
+      const event = events.shift();
+      if (!event) return 0;
+      HEAP32[numbers >> 2] = event[1] | 0;
+      HEAP32[(numbers >> 2) + 1] = event[2] | 0;
+      if (event[0] === 'key') stringToUTF8(event[1], text, textSize);
+      return {move: 1, buttons: 2, key: 3, resize: 4}[event[0]] || 0;
     },
+
+    timeOfDay() {
+      const fixed = Number(query.get('time') ?? NaN);
+      if (query.has('time') && fixed >= 0 && fixed < 86400) return fixed;
+      const now = new Date();
+      return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
+          now.getMilliseconds() / 1000;
+    },
+
+    records() {
+      return query.get('record') === '1' ? 1 : 0;
+    },
+
+    // The host's wait after the end: it never comes back.
+    halt() {
+      return new Promise(() => {});
+    },
+
     pendingEvents() {
       return events.length;
     },
 
-    size() {
+    // The stage's size in CSS pixels and in device pixels, as four numbers.
+    sizeInto(out) {
       const ratio = window.devicePixelRatio || 1;
       const width = stage.clientWidth, height = stage.clientHeight;
-      return [
+      const size = [
         width, height, Math.round(width * ratio), Math.round(height * ratio)
       ];
+      for (let i = 0; i < 4; ++i) HEAP32[(out >> 2) + i] = size[i];
     },
 
     placeCanvas(x, y, width, height) {

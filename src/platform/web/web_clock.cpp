@@ -18,18 +18,11 @@ bool waitingForInput = false;
 
 // clang-format off
 // The page's `time` parameter (seconds since midnight) fixes the time of
-// day, which seeds the mines, as a test script's `clock` step does.
-EM_JS(double, page_time_of_day, (), {
-  const fixed = Module.page.query.get('time');
-  if (fixed !== null && isFinite(Number(fixed)) && Number(fixed) >= 0 &&
-      Number(fixed) < 86400)
-    return Number(fixed);
-  const now = new Date();
-  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
-         now.getMilliseconds() / 1000;
-});
+// day, which seeds the mines, as a test script's `clock` step does; else
+// it is the player's local time.
+EM_JS(double, page_time_of_day, (), { return Module.page.timeOfDay(); });
 EM_ASYNC_JS(void, page_sleep, (double millis, int forInput), {
-  await Module.page.sleep(millis, forInput !== 0);
+  await Module.page.sleep(millis, forInput);
 });
 // clang-format on
 

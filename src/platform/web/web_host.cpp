@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host.h"
 #include "platform/devices/devices.h"
+#include "platform/host.h"
 #include "platform/sdl/session.h"
 
 #ifndef MORLEX_VERSION
@@ -57,10 +57,8 @@ EM_JS(void, page_end, (int status, const char* message), {
 });
 // The page's `record` parameter writes the run down, as --record does on
 // the desktop, into a file of the page's memory that page.readText reads.
-EM_JS(int, page_records, (), {
-  return Module.page.query.get('record') === '1' ? 1 : 0;
-});
-EM_ASYNC_JS(void, page_halt, (), { await new Promise(() => {}); });
+EM_JS(int, page_records, (), { return Module.page.records(); });
+EM_ASYNC_JS(void, page_halt, (), { await Module.page.halt(); });
 // clang-format on
 
 void Start(int, char**) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdl/session.h"
 #include "platform/present/typed_text.h"
 #include "platform/present/viewport.h"
+#include "platform/sdl/session.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {
@@ -24,12 +24,7 @@ enum EventKind { kNone = 0, kMove = 1, kButtons = 2, kKey = 3, kResize = 4 };
 // The next queued event: its kind, two numbers and, for a key, the key's
 // name as the page reports it.
 EM_JS(int, page_take_event, (int* numbers, char* text, int textSize), {
-  const event = Module.page.takeEvent();
-  if (!event) return 0;
-  HEAP32[numbers >> 2] = event[1] | 0;
-  HEAP32[(numbers >> 2) + 1] = event[2] | 0;
-  if (event[0] === 'key') stringToUTF8(event[1], text, textSize);
-  return {move: 1, buttons: 2, key: 3, resize: 4}[event[0]] || 0;
+  return Module.page.takeEventInto(numbers, text, textSize);
 });
 // clang-format on
 

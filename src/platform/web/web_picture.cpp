@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host.h"
 #include "platform/devices/devices.h"
+#include "platform/host.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {
@@ -24,10 +24,7 @@ bool whole = true;
 std::int64_t lastPresentMicros = -kPresentGapMicros;
 
 // clang-format off
-EM_JS(void, page_size, (int* out), {
-  const size = Module.page.size();
-  for (let i = 0; i < 4; ++i) HEAP32[(out >> 2) + i] = size[i];
-});
+EM_JS(void, page_size, (int* out), { Module.page.sizeInto(out); });
 EM_JS(void, page_place_canvas, (double x, double y, double w, double h), {
   Module.page.placeCanvas(x, y, w, h);
 });
