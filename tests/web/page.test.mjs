@@ -33,13 +33,15 @@ after(async () => {
 });
 
 // A page of the game at the fixed time of day that seeds the mines, making
-// its recording.
-async function openGame(context = browser, extra = '') {
+// its recording; `prepare` runs before the page loads.
+async function openGame(
+    context = browser, extra = '', viewport = kViewport, prepare = null) {
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.problems = problems;
-  await page.setViewport(kViewport);
+  if (prepare) await prepare(page);
+  await page.setViewport(viewport);
   await page.goto(`${address}?time=36000&record=1${extra}`);
   await waitIdle(page);
   return page;
@@ -209,10 +211,8 @@ test(
         'a tap uncovers and a long press flags',
     async () => {
       const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.setViewport({...kViewport, hasTouch: true, isMobile: true});
-      await page.goto(`${address}?time=36000&record=1`);
-      await waitIdle(page);
+      const page = await openGame(
+          context, '', {...kViewport, hasTouch: true, isMobile: true});
       const player = new Player(page);
       const tap = async (x, y) => {
         await waitIdle(page);
@@ -261,18 +261,15 @@ test(
         'the player acts, but for the blink of the text screen',
     async () => {
       const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.evaluateOnNewDocument(() => {
-        window.animationFrames = 0;
-        const request = window.requestAnimationFrame.bind(window);
-        window.requestAnimationFrame = (callback) => {
-          ++window.animationFrames;
-          return request(callback);
-        };
-      });
-      await page.setViewport(kViewport);
-      await page.goto(`${address}?time=36000`);
-      await waitIdle(page);
+      const page = await openGame(
+          context, '', kViewport, (fresh) => fresh.evaluateOnNewDocument(() => {
+            window.animationFrames = 0;
+            const request = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = (callback) => {
+              ++window.animationFrames;
+              return request(callback);
+            };
+          }));
       const wakesOver = async (ms) => {
         const before = await page.evaluate(() => Module.page.state.wakes);
         await new Promise((resolve) => setTimeout(resolve, ms));
@@ -319,10 +316,7 @@ test(
         'a click lands where it shows',
     async () => {
       const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      await page.setViewport({width: 1000, height: 500});
-      await page.goto(`${address}?time=36000&record=1`);
-      await waitIdle(page);
+      const page = await openGame(context, '', {width: 1000, height: 500});
       const box = await page.$eval('#screen', (canvas) => {
         const r = canvas.getBoundingClientRect();
         return [r.left, r.top, r.width, r.height];
