@@ -9,15 +9,19 @@ Module['page'] = (function() {
   const kLongPressMs = 400;
   const kStillPixels = 10;  // CSS pixels a held finger may wander
   const kAudioLeadSeconds = 0.02;
+  const kAudioRestMs = 3000;
   const kPersistDirectory = '/persist';
 
   const query = new URLSearchParams(location.search);
+  const recording = query.get('record') === '1';
   const events = [];
   let wake = null;
   let stage, canvas, context, typing;
   let image = null;
-  let audio = null;   // the AudioContext, once the player has acted
-  let audioNext = 0;  // when the next block starts, in context time
+  let audio = null;      // the AudioContext, once the player has acted
+  let audioNext = 0;     // when the next block starts, in context time
+  let audioPlaying = 0;  // blocks scheduled and not yet ended
+  let audioRest = null;  // lets the context go once it has been quiet
   let mouseButtons = 0;
   let touch = null;  // the finger that may become a tap or a long press
   let syncing = false, syncAgain = false, filesChanged = false;
@@ -29,7 +33,7 @@ Module['page'] = (function() {
     sleepUntil: 0,    // performance.now() time, Infinity for input
     wakes: 0,         // sleeps that have ended
     drawnRects: 0,
-    audioBlocks: [],  // {frames, rateHz, channels, ended}
+    audioBlocks: [],  // {frames, rateHz, channels, ended}, when recording
     syncs: 0,
     ended: false,
     firstPictureMs: 0,
@@ -54,6 +58,17 @@ Module['page'] = (function() {
       return;
     }
     if (audio.state === 'suspended') audio.resume();
+    restAudioSoon();
+  }
+
+  // A context with nothing to play for a while is let go, as the desktop
+  // closes an idle device: a running one renders silence all the while.
+  // Sounds close together keep it running, without a resume's delay.
+  function restAudioSoon() {
+    clearTimeout(audioRest);
+    audioRest = setTimeout(() => {
+      if (audioPlaying === 0 && audio.state === 'running') audio.suspend();
+    }, kAudioRestMs);
   }
 
   function pointerPoint(event) {
@@ -285,7 +300,7 @@ Module['page'] = (function() {
     },
 
     records() {
-      return query.get('record') === '1' ? 1 : 0;
+      return recording ? 1 : 0;
     },
 
     // The host's wait after the end: it never comes back.
@@ -372,14 +387,18 @@ Module['page'] = (function() {
       const source = audio.createBufferSource();
       source.buffer = buffer;
       source.connect(audio.destination);
+      if (audio.state === 'suspended') audio.resume();
       const start = Math.max(audioNext, audio.currentTime + kAudioLeadSeconds);
       source.start(start);
       audioNext = start + frames / rateHz;
+      ++audioPlaying;
       const block = {frames, rateHz, channels, ended: false};
+      clearTimeout(audioRest);
       source.onended = () => {
         block.ended = true;
+        if (--audioPlaying === 0) restAudioSoon();
       };
-      state.audioBlocks.push(block);
+      if (recording) state.audioBlocks.push(block);
     },
 
     audioFigures() {
