@@ -93,7 +93,7 @@ $(WEB_BUILD)/CMakeCache.txt:
 
 web: build setup-web $(WEB_BUILD)/CMakeCache.txt
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@echo "The page: $(WEB_BUILD)/site ($$(du -sk $(WEB_BUILD)/site | cut -f1) KiB)"
+	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size $(WEB_BUILD)/site | cut -f1) KiB)"
 
 web-run: web
 	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"

@@ -253,6 +253,17 @@ test(
       assert.match(
           recorded, /^press right/m, 'the long press gave no right press');
       assert.equal((await canvasPicture(page)).width, 320);
+      // Nothing of the browser's own over the picture: no context menu, no
+      // scrolling, no zoom on a double tap.
+      const kept = await page.evaluate(
+          () => ['contextmenu', 'wheel', 'dblclick', 'touchstart'].filter(
+              (type) => {
+                const event =
+                    new Event(type, {bubbles: true, cancelable: true});
+                document.getElementById('screen').dispatchEvent(event);
+                return !event.defaultPrevented;
+              }));
+      assert.deepEqual(kept, []);
       await context.close();
     });
 
