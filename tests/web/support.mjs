@@ -200,8 +200,11 @@ export class Player {
     }
   }
 
+  // On the text screen a snap waits for a blink to have just passed, so
+  // that a key sent after it (which waits for 100 ms to the next blink)
+  // still meets the picture the snap kept.
   async snap(name) {
-    await waitIdle(this.page, 100);
+    await waitIdle(this.page, 200);
     const recorded = await this.page.evaluate(
         (file) => Module.page.readText(file), kRecordingPath);
     const picture = await canvasPicture(this.page);
