@@ -28,7 +28,7 @@ WEB_PORT ?= 8000
 # PATH, which may not look in Debian's module folder.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: all setup setup-web setup-tests configure build run test test-sanitize fuzz soak install bench clean deb screenshots web web-run
+.PHONY: all setup setup-web setup-tests configure build run test test-sanitize fuzz soak install bench clean deb screenshots golden web web-run
 
 all: build
 
@@ -82,6 +82,14 @@ deb: build
 # docs/screenshots/tour.script.
 screenshots: build
 	MORLEX_UPDATE_SCREENSHOTS=1 ./$(BUILD)/tests/test_screenshots
+
+# The expected pictures of tests/golden, written again from what the game
+# draws now where they differ, then checked once more. Each written file is
+# named; look at it before committing it.
+golden: build
+	cd $(BUILD) && MORLEX_UPDATE_GOLDEN=1 ctest -L golden -j $(JOBS) --output-on-failure
+	cd $(BUILD) && ctest -L golden -j $(JOBS) --output-on-failure
+	@git status --short -- tests/golden || true
 
 bench: build
 	bash bench/run.sh $(BUILD)

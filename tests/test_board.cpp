@@ -67,18 +67,6 @@ std::string Show(const Board& board) {
   return text;
 }
 
-// The picture's view of a board: mines show as covered cells.
-game::View PictureView(const Board& board) {
-  game::View view = board;
-  for (std::string& row : view)
-    for (char& cell : row)
-      if (cell == '*')
-        cell = '.';
-      else if (cell == 'M')
-        cell = 'F';
-  return view;
-}
-
 // Passes until one uncovers nothing, as the play loop runs them.
 int FloodFrom(int column, int row) {
   CountAdjacentMines(column, row);
@@ -129,6 +117,7 @@ struct FloodCase {
   Board before;
   int column, row;
   Board after;
+  const char* golden;  // what the flood draws over a cyan page
 };
 
 TEST_F(BoardRules, FloodRevealsZeroRegionsAndTheirNumberedBorder) {
@@ -153,7 +142,8 @@ TEST_F(BoardRules, FloodRevealsZeroRegionsAndTheirNumberedBorder) {
         "..............................", "..............................",
         "..............................", "..............................",
         "..............................", "..............................",
-        "..............................", ".............................."}},
+        "..............................", ".............................."},
+       "flood_from_a_corner"},
       {"a flag in the only gap keeps the far region covered",
        {".........*....................", ".........*....................",
         ".........*....................", ".........*....................",
@@ -174,7 +164,8 @@ TEST_F(BoardRules, FloodRevealsZeroRegionsAndTheirNumberedBorder) {
         "000000002*....................", "000000003*....................",
         "000000003*....................", "000000003*....................",
         "000000003*....................", "000000003*....................",
-        "000000003*....................", "000000002*...................."}},
+        "000000003*....................", "000000002*...................."},
+       "flood_held_by_a_flag"},
       {"without the flag the flood crosses the gap",
        {".........*....................", ".........*....................",
         ".........*....................", ".........*....................",
@@ -195,25 +186,17 @@ TEST_F(BoardRules, FloodRevealsZeroRegionsAndTheirNumberedBorder) {
         "000000002*20000000000000000000", "000000003*30000000000000000000",
         "000000003*30000000000000000000", "000000003*30000000000000000000",
         "000000003*30000000000000000000", "000000003*30000000000000000000",
-        "000000003*30000000000000000000", "000000002*20000000000000000000"}},
+        "000000003*30000000000000000000", "000000002*20000000000000000000"},
+       "flood_through_the_gap"},
   };
   for (const FloodCase& c : cases) {
     SetUpBoard(c.before);
-    game::DrawExpectedBoard(PictureView(c.before));
+    FillBox(0, 0, 319, 199, 3);
     FloodFrom(c.column, c.row);
     EXPECT_EQ(Show(ViewOfBoard()), Show(c.after)) << c.what;
-    // The start cell is the caller's to draw; everything else, and nothing
-    // on the frame, is the flood's.
-    game::View shown = PictureView(c.after);
-    shown[c.row - 1][c.column - 1] = '.';
-    auto actual = support::PageCopy(0);
-    EXPECT_TRUE(support::PictureMatches(
-        game::Drawn(actual,
-                    [&c] {
-                      DrawRaisedBox(10 * c.column, 10 * c.row,
-                                    10 * c.column + 9, 10 * c.row + 9, 7);
-                    }),
-        game::Drawn([&shown] { game::DrawExpectedBoard(shown); })))
+    // The start cell is the caller's to draw; every other cell it opens, and
+    // nothing on the frame or under a flag, is the flood's.
+    EXPECT_TRUE(support::MatchesGolden(support::PageCopy(0), c.golden))
         << c.what;
     for (int i = 0; i < 32; ++i) {
       EXPECT_EQ(viewGrid[i][0], 9) << c.what << ": ring, column " << i;
@@ -336,17 +319,15 @@ TEST_F(BoardRules, NewGamePlacesTheMinesFromColumnThenRowDraws) {
 TEST_F(BoardRules, TheEmptyBoardIsDrawnOnceAndLaterCopiedFromPageTwo) {
   SeedRandom(1.0f);
   NewGame();
-  const auto board =
-      game::Drawn([] { game::DrawExpectedBoard(game::CoveredView()); });
-  EXPECT_TRUE(support::PictureMatches(support::PageCopy(0), board));
-  EXPECT_TRUE(support::PictureMatches(support::PageCopy(2), board));
+  EXPECT_TRUE(support::MatchesGolden(support::PageCopy(0), "board_empty"));
+  EXPECT_TRUE(support::MatchesGolden(support::PageCopy(2), "board_empty"));
   EXPECT_EQ(boardSaved, 1);
 
   // Whatever the menu left on page 0 goes; a mark on page 2 comes along.
   FillBox(0, 0, 319, 199, 5);
   pc::PagePixels(2)[100 * 320 + 150] = 12;
   NewGame();
-  auto marked = board;
+  auto marked = support::GoldenPicture("board_empty");
   marked[100 * 320 + 150] = 12;
   EXPECT_TRUE(support::PictureMatches(support::PageCopy(0), marked));
 }

@@ -12,9 +12,8 @@
 
 namespace {
 
-using game::Drawn;
 using game::Script;
-using support::PictureMatches;
+using support::MatchesGolden;
 using support::RunEnd;
 
 constexpr int kUp[2] = {140, 120};
@@ -27,9 +26,7 @@ class Dialogs : public ::testing::Test {
     game::FreshGame();
     // The dialogs paint over what is there and restore nothing.
     FillBox(0, 0, 319, 199, 3);
-    base_ = support::PageCopy(0);
   }
-  support::Picture base_;
 };
 
 TEST_F(Dialogs, MineCountStepsByFiveWithinItsLimits) {
@@ -37,16 +34,15 @@ TEST_F(Dialogs, MineCountStepsByFiveWithinItsLimits) {
     int start;
     std::vector<int> presses;  // +1 up, -1 down
     int expected;
-    const char* shown;
   };
   const Case cases[] = {
-      {80, {}, 80, " 80"},          {80, {+1}, 85, " 85"},
-      {300, {+1}, 300, " 300"},     {5, {-1}, 5, " 5"},
-      {100, {-1}, 95, " 95"},  // no trace of the third digit
-      {295, {+1, +1}, 300, " 300"}, {10, {-1, -1, +1}, 10, " 10"},
+      {80, {}, 80},         {80, {+1}, 85},
+      {300, {+1}, 300},     {5, {-1}, 5},
+      {100, {-1}, 95},  // no trace of the third digit
+      {295, {+1, +1}, 300}, {10, {-1, -1, +1, -1}, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.start) + " -> " + c.shown);
+    SCOPED_TRACE(std::to_string(c.start) + " -> " + std::to_string(c.expected));
     SetUp();
     mineCount = static_cast<std::int16_t>(c.start);
     Script script;
@@ -57,9 +53,8 @@ TEST_F(Dialogs, MineCountStepsByFiveWithinItsLimits) {
     script.Snap("after").Click(kOk[0], kOk[1]);
     ASSERT_EQ(game::Run(script, AskMineCount), RunEnd::Returned);
     EXPECT_EQ(mineCount, c.expected);
-    EXPECT_TRUE(PictureMatches(game::Snapped("after"), Drawn(base_, [&c] {
-                                 game::DrawExpectedMineCount(c.shown);
-                               })));
+    EXPECT_TRUE(MatchesGolden(game::Snapped("after"),
+                              "mine_count_" + std::to_string(c.expected)));
   }
 }
 
@@ -72,9 +67,7 @@ TEST_F(Dialogs, MineCountIgnoresOutlinesOtherPlacesAndOtherButtons) {
   script.Snap("after").Click(kOk[0], kOk[1]);
   ASSERT_EQ(game::Run(script, AskMineCount), RunEnd::Returned);
   EXPECT_EQ(mineCount, 80);
-  EXPECT_TRUE(PictureMatches(game::Snapped("after"), Drawn(base_, [] {
-                               game::DrawExpectedMineCount(" 80");
-                             })));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("after"), "mine_count_80"));
 }
 
 TEST_F(Dialogs, MineCountReactsToTheButtonHeldWhenThePointerArrives) {
@@ -86,20 +79,17 @@ TEST_F(Dialogs, MineCountReactsToTheButtonHeldWhenThePointerArrives) {
       << "OK returns with the button still held";
   EXPECT_EQ(mineCount, 85);
   EXPECT_EQ(mouseButtons, 1);
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn(base_, [] {
-                               game::DrawExpectedMineCount(" 85");
-                               DrawSunkenBox(200, 132, 240, 152, 7);
-                               DrawText(214, 139, "OK", 0);
-                             })));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "mine_count_85_ok_pressed"));
 }
 
 TEST_F(Dialogs, ResultShowsItsLinesAndStaysWithOkPressed) {
   struct Case {
     const char* title;
     const char* message;
+    const char* golden;
   };
-  for (const Case& c :
-       {Case{"Game Over!", "You lost."}, Case{"Congrats!", "You Won."}}) {
+  for (const Case& c : {Case{"Game Over!", "You lost.", "result_lost"},
+                        Case{"Congrats!", "You Won.", "result_won"}}) {
     SCOPED_TRACE(c.title);
     SetUp();
     gameState = 0;
@@ -111,14 +101,10 @@ TEST_F(Dialogs, ResultShowsItsLinesAndStaysWithOkPressed) {
     ASSERT_EQ(game::Run(script, [&c] { ShowResult(c.title, c.message); }),
               RunEnd::Returned);
     EXPECT_EQ(gameState, 1);
-    const auto dialog =
-        Drawn(base_, [&c] { game::DrawExpectedResult(c.title, c.message); });
-    EXPECT_TRUE(PictureMatches(game::Snapped("shown"), dialog));
-    EXPECT_TRUE(PictureMatches(game::Snapped("still"), dialog));
-    EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn(dialog, [] {
-                                 DrawSunkenBox(180, 90, 230, 110, 7);
-                                 DrawText(200, 97, "OK", 0);
-                               })));
+    const std::string golden = c.golden;
+    EXPECT_TRUE(MatchesGolden(game::Snapped("shown"), golden));
+    EXPECT_TRUE(MatchesGolden(game::Snapped("still"), golden));
+    EXPECT_TRUE(MatchesGolden(support::PageCopy(0), golden + "_ok_pressed"));
   }
 }
 

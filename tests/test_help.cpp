@@ -12,30 +12,16 @@
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "scores_fixture.h"
-#include "screen_check.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "ui/help.h"
 
 namespace {
 
 namespace headless = host::headless;
-using screencheck::Drawn;
-using screencheck::PictureMatches;
+using support::MatchesGolden;
 
 constexpr char kHelpFile[] = "games/morlex/MORLEX.DSC";
-
-// The help page as its layout gives it, with `lines` drawn from y 35 on.
-support::Picture ExpectedHelp(const std::vector<std::string>& lines) {
-  return Drawn(support::FilledPicture(scorestest::kUnder), [&] {
-    DrawRaisedBox(0, 0, 319, 199, 0);
-    DrawRaisedBox(260, 160, 300, 180, 7);
-    DrawText(274, 167, "OK", 0);
-    DrawText(19, 19, "HELP / GAME DESCRIPTION:", 1);
-    DrawText(20, 20, "HELP / GAME DESCRIPTION:", 9);
-    for (std::size_t n = 1; n <= lines.size(); ++n)
-      DrawText(20, 25 + 10 * static_cast<float>(n), lines[n - 1], 7);
-  });
-}
 
 std::string ShippedHelpText() {
   std::ifstream in(std::string(MORLEX_SOURCE_DIR) + "/data/MORLEX.DSC",
@@ -58,7 +44,7 @@ class Help : public scorestest::ScoresTest {
 struct HelpCase {
   const char* what;
   std::optional<std::string> file;
-  std::vector<std::string> shown;
+  const char* golden;
 };
 void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.what; }
 
@@ -68,7 +54,7 @@ class HelpFiles : public Help,
 TEST_P(HelpFiles, EachLineOfTheFileIsOneLineOfThePage) {
   const HelpCase& c = GetParam();
   if (c.file) drive->Write(kHelpFile, *c.file);
-  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp(c.shown)));
+  EXPECT_TRUE(MatchesGolden(Show(), c.golden));
   if (c.file)
     EXPECT_EQ(drive->Read(kHelpFile), *c.file);
   else
@@ -97,24 +83,26 @@ std::vector<std::string> WithLongFourteenth() {
 INSTANTIATE_TEST_SUITE_P(
     Table, HelpFiles,
     ::testing::Values(
-        HelpCase{"one line without an end", "Hello", {"Hello"}},
-        HelpCase{"last line ended: no extra line", "A\r\nB\r\n", {"A", "B"}},
-        HelpCase{"Unix line ends", "A\nB\n", {"A", "B"}},
-        HelpCase{"lone carriage returns", "A\rB", {"A", "B"}},
-        HelpCase{"empty line keeps its place", "A\r\n\r\nC", {"A", "", "C"}},
-        HelpCase{"only a line end", "\r\n", {""}},
+        HelpCase{"one line without an end", "Hello", "help_hello"},
+        HelpCase{"last line ended: no extra line", "A\r\nB\r\n", "help_a_b"},
+        HelpCase{"Unix line ends", "A\nB\n", "help_a_b"},
+        HelpCase{"lone carriage returns", "A\rB", "help_a_b"},
+        HelpCase{"empty line keeps its place", "A\r\n\r\nC", "help_a_gap_c"},
+        HelpCase{"only a line end", "\r\n", "help_without_text"},
         // Lines 17 on lie at or below the bottom edge.
-        HelpCase{"twenty lines", Joined(Numbered(20), "\r\n"), Numbered(20)},
+        HelpCase{"twenty lines", Joined(Numbered(20), "\r\n"),
+                 "help_twenty_lines"},
         HelpCase{"a long line runs off the edge and over OK",
-                 Joined(WithLongFourteenth(), "\r\n"), WithLongFourteenth()},
-        // The font has no glyphs beyond 127, and code 0 is blank.
+                 Joined(WithLongFourteenth(), "\r\n"), "help_long_line"},
+        // The font has no glyphs beyond 127, and code 0 is blank: the line
+        // shows as "A  B C".
         HelpCase{"bytes 128 to 255 and NUL draw nothing",
                  std::string("A\x80\xFF"
                              "B\0C\r\n",
                              8),
-                 {"A  B C"}},
-        HelpCase{"empty file", "", {}},
-        HelpCase{"missing file", std::nullopt, {}}));
+                 "help_undrawable_bytes"},
+        HelpCase{"empty file", "", "help_without_text"},
+        HelpCase{"missing file", std::nullopt, "help_without_text"}));
 
 TEST_F(Help, BlankGlyphStandsInForUndrawableBytes) {
   for (int col = 1; col <= 5; ++col)
@@ -123,7 +111,7 @@ TEST_F(Help, BlankGlyphStandsInForUndrawableBytes) {
 
 TEST_F(Help, HelpDirectoryInPlaceOfTheFileShowsThePageWithoutText) {
   drive->MakeDirectory(kHelpFile);
-  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp({})));
+  EXPECT_TRUE(MatchesGolden(Show(), "help_without_text"));
 }
 
 std::vector<std::string> SplitDosLines(const std::string& text) {
@@ -157,7 +145,7 @@ TEST_F(Help, ShippedTextFitsThePage) {
       EXPECT_TRUE(c >= 32 && c < 127) << "line " << n << ": " << int{c};
   }
   drive->Write(kHelpFile, text);
-  EXPECT_TRUE(PictureMatches(Show(), ExpectedHelp(lines)));
+  EXPECT_TRUE(MatchesGolden(Show(), "help"));
 }
 
 }  // namespace

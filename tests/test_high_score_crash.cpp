@@ -264,11 +264,9 @@ std::string PlayThroughAFault(const fs::path& directory,
     return "the program did not play on to QUIT";
   if (highScoreFaultShown != 1) return "the fault was not told";
 
-  // One line across the bottom, on the name keyboard and under the menu.
-  const auto line = game::Drawn(support::FilledPicture(0), [] {
-    FillBox(40, 189, 279, 196, 0);
-    DrawText(46, 190, "The high-score file cannot be written!", 12);
-  });
+  // One line across the bottom, on the name keyboard and under the menu, as
+  // the high-score screen shows it.
+  const auto line = support::GoldenPicture("high_scores_fault");
   for (const char* shot : {"asked", "menu"}) {
     if (std::string(shot) == "asked" && !toldBeforeTheName) continue;
     const auto& seen = game::Snapped(shot);

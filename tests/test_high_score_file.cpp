@@ -269,7 +269,7 @@ TEST_F(HighScoreFile, FaultIsToldOnceAndGivenTimeToBeRead) {
   Win(80, 30.f);
   EnsureHighScoreFile();
   EXPECT_LT(host::NowMicros() - again, 1'000'000);
-  EXPECT_TRUE(screencheck::PictureMatches(
+  EXPECT_TRUE(support::PictureMatches(
       support::PageCopy(0), support::FilledPicture(scorestest::kUnder)));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "scores_fixture.h"
 #include "screen_check.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "ui/help.h"
 #include "ui/high_scores.h"
@@ -22,40 +23,10 @@ namespace headless = host::headless;
 using scorestest::EmptyFile;
 using scorestest::Record;
 using scorestest::WithRecord;
-using screencheck::Drawn;
-using screencheck::PictureMatches;
 using screencheck::ShowsText;
+using support::MatchesGolden;
 
 constexpr char kSnapAndOk[] = "snap list\nclick 280 168\n";
-
-struct Line {
-  std::string mines, winner, time;
-};
-
-// The screen as its layout gives it, with `lines` listed.
-support::Picture ExpectedScreen(const std::vector<Line>& lines) {
-  return Drawn(support::FilledPicture(scorestest::kUnder), [&] {
-    DrawRaisedBox(0, 0, 319, 199, 0);
-    DrawText(19, 19, "MORLEX HIGH SCORES:", 1);
-    DrawText(20, 20, "MORLEX HIGH SCORES:", 9);
-    DrawRaisedBox(260, 160, 300, 180, 7);
-    DrawText(274, 167, "OK", 0);
-    DrawText(20, 40, "Mines:", 15);
-    DrawText(80, 40, "Winner:", 15);
-    DrawText(200, 40, "Time:", 15);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const float y = 55 + 10 * static_cast<float>(i);
-      DrawText(20, y, lines[i].mines, 15);
-      DrawText(80, y, lines[i].winner, 7);
-      DrawText(200, y, lines[i].time, 7);
-    }
-    if (lines.empty()) DrawText(20, 55, "[There is no list yet]", 7);
-  });
-}
-
-std::string Padded(const std::string& name) {
-  return name + std::string(15 - name.size(), ' ');
-}
 
 class HighScoreScreen : public scorestest::ScoresTest {
  protected:
@@ -69,7 +40,7 @@ class HighScoreScreen : public scorestest::ScoresTest {
 };
 
 TEST_F(HighScoreScreen, WithoutAFileItCreatesOneAndHasNoList) {
-  EXPECT_TRUE(PictureMatches(Show(), ExpectedScreen({})));
+  EXPECT_TRUE(MatchesGolden(Show(), "high_scores_empty"));
   EXPECT_EQ(ScoreBytes(), EmptyFile());
 }
 
@@ -77,25 +48,20 @@ TEST_F(HighScoreScreen, ListsFromTheHighestMineCountDown) {
   std::string file = WithRecord(EmptyFile(), 1, Record(5, "ZOE", 754));
   file = WithRecord(file, 16, Record(80, "Nameless Person", 65));
   WriteScores(file);
-  EXPECT_TRUE(
-      PictureMatches(Show(), ExpectedScreen({{"80", "Nameless Person", "01:05"},
-                                             {"5", Padded("ZOE"), "12:34"}})));
+  // 80, Nameless Person, 01:05 on the first line; 5, ZOE, 12:34 on the
+  // second.
+  EXPECT_TRUE(MatchesGolden(Show(), "high_scores_two"));
   EXPECT_EQ(ScoreBytes(), file) << "the screen only reads";
 }
 
 TEST_F(HighScoreScreen, ListsTwelveRecordsAtMost) {
   std::string file = EmptyFile();
-  std::vector<Line> listed;
-  for (int n = 14; n >= 1; --n) {
-    const std::string name = "P" + std::to_string(n);
-    file = WithRecord(file, n, Record(5 * n, name, n));
-    if (n > 2)
-      listed.push_back(
-          {std::to_string(5 * n), Padded(name),
-           "00:" + std::string(n < 10 ? "0" : "") + std::to_string(n)});
-  }
+  for (int n = 14; n >= 1; --n)
+    file = WithRecord(file, n, Record(5 * n, "P" + std::to_string(n), n));
   WriteScores(file);
-  EXPECT_TRUE(PictureMatches(Show(), ExpectedScreen(listed)));
+  // 70 mines (P14, 00:14) down to 15 mines (P3, 00:03); 10 and 5 are left
+  // out.
+  EXPECT_TRUE(MatchesGolden(Show(), "high_scores_full"));
 }
 
 struct TimeCase {
@@ -130,9 +96,9 @@ TEST_F(HighScoreScreen, DamagedRecordsAreListedAsTheyStand) {
       WithRecord(EmptyFile(), 16, Record(99, "lower\x01\xC8", 30));
   file = WithRecord(file, 2, std::string(21, '\xFF'));
   WriteScores(file);
-  EXPECT_TRUE(PictureMatches(
-      Show(), ExpectedScreen({{"99", Padded("lower\x01\xC8"), "00:30"},
-                              {"-1", std::string(15, '\xFF'), "-1:59"}})));
+  // 99, "lower" and the glyph of code 1, 00:30; then -1, no name (no glyphs
+  // beyond 127), -1:59.
+  EXPECT_TRUE(MatchesGolden(Show(), "high_scores_damaged"));
   EXPECT_EQ(ScoreBytes(), file);
 }
 
@@ -140,8 +106,7 @@ TEST_F(HighScoreScreen, ShortFileListsWhatItHoldsAndStaysShort) {
   const std::string file =
       WithRecord(EmptyFile(), 2, Record(10, "TWO", 20)).substr(0, 50);
   WriteScores(file);
-  EXPECT_TRUE(
-      PictureMatches(Show(), ExpectedScreen({{"10", Padded("TWO"), "00:20"}})));
+  EXPECT_TRUE(MatchesGolden(Show(), "high_scores_short_file"));
   EXPECT_EQ(ScoreBytes(), file);
 }
 
@@ -155,13 +120,7 @@ TEST_F(HighScoreScreen, RandomFileIsListedAndLeftAlone) {
 TEST_F(HighScoreScreen, DirectoryInPlaceOfTheFileShowsNoListAndTheFault) {
   drive->MakeDirectory(scorestest::kScoreFile);
   const support::Picture shown = Show();
-  EXPECT_TRUE(PictureMatches(shown, Drawn(ExpectedScreen({}), [] {
-                               FillBox(40, 189, 279, 196, 0);
-                               DrawText(46, 190,
-                                        "The high-score file cannot be "
-                                        "written!",
-                                        12);
-                             })));
+  EXPECT_TRUE(MatchesGolden(shown, "high_scores_fault"));
   // The message leaves the page's bevel alone.
   EXPECT_EQ(shown[197 * pc::kScreenWidth + 100], 7);
 }
@@ -170,6 +129,7 @@ TEST_F(HighScoreScreen, DirectoryInPlaceOfTheFileShowsNoListAndTheFault) {
 struct PageCase {
   const char* name;
   std::function<void()> show;
+  const char* pressed;  // the golden picture with OK pressed
 };
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
@@ -194,13 +154,9 @@ TEST_P(FullPageOk, OnlyALeftButtonOnOkCountsAndItReturnsOnRelease) {
   EXPECT_TRUE(headless::ScriptFinished()) << "returns only on the release";
   EXPECT_GE(host::NowMicros() - start, 2'500'000);
 
-  const support::Picture pressed = headless::SnapshotNamed("pressed").page;
-  const support::Picture expected = Drawn(pressed, [] {
-    DrawSunkenBox(260, 160, 300, 180, 7);
-    DrawText(274, 167, "OK", 0);
-  });
-  EXPECT_TRUE(PictureMatches(pressed, expected));
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), expected))
+  EXPECT_TRUE(MatchesGolden(headless::SnapshotNamed("pressed").page,
+                            GetParam().pressed));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), GetParam().pressed))
       << "the button stays pressed";
 }
 
@@ -228,12 +184,12 @@ TEST_P(FullPageSound, OkClicks) {
   EXPECT_TRUE(HeardEffects({"click.mrx"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, FullPageSound,
-                         ::testing::Values(PageCase{"help", ShowHelp},
-                                           PageCase{"scores", ShowHighScores}));
+const PageCase kPages[] = {
+    {"help", ShowHelp, "help_without_text_ok_pressed"},
+    {"scores", ShowHighScores, "high_scores_empty_ok_pressed"}};
 
-INSTANTIATE_TEST_SUITE_P(Pages, FullPageOk,
-                         ::testing::Values(PageCase{"help", ShowHelp},
-                                           PageCase{"scores", ShowHighScores}));
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageSound, ::testing::ValuesIn(kPages));
+
+INSTANTIATE_TEST_SUITE_P(Pages, FullPageOk, ::testing::ValuesIn(kPages));
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-using game::Drawn;
 using game::Script;
+using support::MatchesGolden;
 using support::PictureMatches;
 using support::RunEnd;
 
@@ -21,6 +21,15 @@ constexpr int kInside[6][2] = {{100, 64},  {100, 128}, {160, 64},
                                {160, 128}, {220, 64},  {220, 128}};
 constexpr int kNewGame = 0, kHelp = 1, kHighScores = 2, kQuit = 3,
               kBackToGame = 4, kSound = 5;
+constexpr const char* kButtonNames[6] = {
+    "new_game", "help", "high_scores", "quit", "back_to_game", "sound"};
+
+// The golden picture of the menu on black with the pointer resting on
+// `button`, or on none.
+std::string HoveredMenu(int button) {
+  return button < 0 ? "menu"
+                    : std::string("menu_hover_") + kButtonNames[button];
+}
 
 class Menu : public ::testing::Test {
  protected:
@@ -44,10 +53,7 @@ TEST_F(Menu, TheFirstMenuAfterTheTitleIsNotDrawnAgain) {
 
   EXPECT_EQ(game::Run(Script().Move(300, 16).Snap("second"), MenuLoop),
             RunEnd::ScriptEnded);
-  EXPECT_TRUE(PictureMatches(game::Snapped("second"),
-                             Drawn(support::FilledPicture(3), [] {
-                               game::DrawExpectedMenu(false, false);
-                             })));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("second"), "menu_over_picture"));
 }
 
 TEST_F(Menu, HoverFramesFollowThePointerAndMoveOnOneEvent) {
@@ -76,13 +82,8 @@ TEST_F(Menu, HoverFramesFollowThePointerAndMoveOnOneEvent) {
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE("pointer at " + std::to_string(steps[i].x) + ", " +
                  std::to_string(steps[i].y));
-    const int hovered = steps[i].hovered;
-    EXPECT_TRUE(PictureMatches(game::Snapped("step" + std::to_string(i)),
-                               Drawn([hovered] {
-                                 game::DrawExpectedMenu(false, false);
-                                 if (hovered >= 0)
-                                   game::DrawExpectedHover(hovered);
-                               })));
+    EXPECT_TRUE(MatchesGolden(game::Snapped("step" + std::to_string(i)),
+                              HoveredMenu(steps[i].hovered)));
   }
 }
 
@@ -103,11 +104,9 @@ TEST_F(Menu, AFrameLeftShowingDoesNotReappearAfterTheMenuIsDrawnAgain) {
       .Move(100, 64)
       .Snap("left-and-came-back");
   EXPECT_EQ(game::Run(second, MenuLoop), RunEnd::ScriptEnded);
-  const auto menu = Drawn([] { game::DrawExpectedMenu(false, false); });
-  EXPECT_TRUE(PictureMatches(game::Snapped("back-on-new-game"), menu));
-  EXPECT_TRUE(
-      PictureMatches(game::Snapped("left-and-came-back"),
-                     Drawn(menu, [] { game::DrawExpectedHover(kNewGame); })));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("back-on-new-game"), "menu"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("left-and-came-back"),
+                            HoveredMenu(kNewGame)));
 }
 
 TEST_F(Menu, SoundNamesTheChangeItMakes) {
@@ -118,17 +117,10 @@ TEST_F(Menu, SoundNamesTheChangeItMakes) {
   EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
   // The raised button drawn after the press covers the right and bottom of
   // the inner hover frame, which lie on the button's outline.
-  auto expected = [](bool on) {
-    return Drawn([on] {
-      game::DrawExpectedMenu(false, on);
-      game::DrawExpectedHover(kSound);
-      DrawRaisedBox(196, 105, 249, 158, 7);
-      DrawText(206, 123, "SOUND", 0);
-      DrawText(206, 133, on ? "OFF" : "ON", 0);
-    });
-  };
-  EXPECT_TRUE(PictureMatches(game::Snapped("switched-on"), expected(true)));
-  EXPECT_TRUE(PictureMatches(game::Snapped("switched-off"), expected(false)));
+  EXPECT_TRUE(
+      MatchesGolden(game::Snapped("switched-on"), "menu_sound_switched_on"));
+  EXPECT_TRUE(
+      MatchesGolden(game::Snapped("switched-off"), "menu_sound_switched_off"));
   EXPECT_EQ(soundOn, 0);
 }
 
@@ -136,10 +128,8 @@ TEST_F(Menu, BackToGameIsDeadWhileIdleAndReturnsDuringAGame) {
   Script idle;
   Click(idle, kBackToGame).Snap("idle-click");
   EXPECT_EQ(game::Run(idle, MenuLoop), RunEnd::ScriptEnded);
-  EXPECT_TRUE(PictureMatches(game::Snapped("idle-click"), Drawn([] {
-                               game::DrawExpectedMenu(false, false);
-                               game::DrawExpectedHover(kBackToGame);
-                             })));
+  EXPECT_TRUE(
+      MatchesGolden(game::Snapped("idle-click"), HoveredMenu(kBackToGame)));
   EXPECT_EQ(gameState, 1);
 
   // The frame was still showing when that menu ended, so the menu drawn
@@ -149,13 +139,7 @@ TEST_F(Menu, BackToGameIsDeadWhileIdleAndReturnsDuringAGame) {
   Click(playing, kBackToGame);
   EXPECT_EQ(game::Run(playing, MenuLoop), RunEnd::Returned);
   EXPECT_EQ(gameState, 0);
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([] {
-                               game::DrawExpectedMenu(true, false);
-                               DrawSunkenBox(196, 42, 249, 95, 7);
-                               DrawText(206, 55, "BACK", 1);
-                               DrawText(206, 65, "TO", 1);
-                               DrawText(206, 75, "GAME", 1);
-                             })));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_back_to_game_pressed"));
 }
 
 TEST_F(Menu, NewGameAsksForTheMineCountAndReturnsWithAGameRequested) {
@@ -163,42 +147,33 @@ TEST_F(Menu, NewGameAsksForTheMineCountAndReturnsWithAGameRequested) {
   Click(script, kNewGame).Click(220, 144);
   EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::Returned);
   EXPECT_EQ(gameState, 2);
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([] {
-                               game::DrawExpectedNewGameChosen(false, " 80");
-                             })));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_new_game_chosen"));
 }
 
 TEST_F(Menu, QuitEndsTheProgramWithTheButtonPressed) {
   Script script;
   Click(script, kQuit);
   EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ProgramEnded);
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([] {
-                               game::DrawExpectedMenu(false, false);
-                               game::DrawExpectedHover(kQuit);
-                               DrawSunkenBox(133, 105, 186, 158, 7);
-                               DrawText(143, 128, "QUIT", 0);
-                             })));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_quit_pressed"));
 }
 
 TEST_F(Menu, HelpAndHighScoresGiveBackTheMenuAsItWasAndLeaveTheGameAlone) {
   for (const int button : {kHelp, kHighScores}) {
-    SCOPED_TRACE(game::kHoverFrames[button].button);
+    SCOPED_TRACE(kButtonNames[button]);
     SetUp();
     gameState = 0;
     // A game's picture waits on page 1 and the empty board on page 2.
     std::memset(pc::PagePixels(1), 5, 320 * 200);
     std::memset(pc::PagePixels(2), 6, 320 * 200);
     Script script;
-    Click(script, button).Snap("covered").Click(280, 168).Snap("back");
+    script.Move(kInside[button][0], kInside[button][1]).Snap("before");
+    script.Press().Release().Snap("covered").Click(280, 168).Snap("back");
     EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
 
-    const auto menu = Drawn([button] {
-      game::DrawExpectedMenu(true, false);
-      game::DrawExpectedHover(button);
-    });
-    EXPECT_FALSE(PictureMatches(game::Snapped("covered"), menu))
+    const auto before = game::Snapped("before");
+    EXPECT_FALSE(game::Snapped("covered") == before)
         << "the screen covers the menu";
-    EXPECT_TRUE(PictureMatches(game::Snapped("back"), menu));
+    EXPECT_TRUE(PictureMatches(game::Snapped("back"), before));
     EXPECT_TRUE(
         PictureMatches(support::PageCopy(1), support::FilledPicture(5)));
     EXPECT_TRUE(
@@ -213,9 +188,7 @@ TEST_F(Menu, OtherButtonsAndClicksOffTheButtonsDoNothing) {
   script.Click(128, 96).Click(30, 96).Snap("after");
   EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
   EXPECT_EQ(gameState, 1);
-  EXPECT_TRUE(PictureMatches(game::Snapped("after"), Drawn([] {
-                               game::DrawExpectedMenu(false, false);
-                             })));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("after"), "menu"));
 }
 
 TEST_F(Menu, ClicksSoundOnlyWhereAButtonActs) {

@@ -11,42 +11,19 @@
 #include "platform/host.h"
 #include "scores_fixture.h"
 #include "screen_check.h"
+#include "support/golden.h"
 #include "support/machine.h"
 #include "ui/name_entry.h"
 
 namespace {
 
 namespace headless = host::headless;
-using screencheck::Drawn;
-using screencheck::PictureMatches;
-using screencheck::RegionMatches;
-using screencheck::ShowsText;
+using support::MatchesGolden;
+using support::PictureMatches;
 
 constexpr int kUnder = 3;  // what the keyboard is drawn over
 constexpr char kOk[] = "click 216 144\n";
 constexpr char kNameless[] = "Nameless Person";
-
-// The keyboard as its layout gives it, drawn over `under`.
-support::Picture ExpectedKeyboard(const support::Picture& under) {
-  return Drawn(under, [] {
-    FillBox(60, 30, 259, 169, 0);
-    DrawRaisedBox(60, 30, 259, 169, 0);
-    DrawText(80, 50, "You have achieved a high", 7);
-    DrawText(80, 62, "score! Enter your name:", 7);
-    for (int k = 0; k < 26; ++k) {
-      const int kx = 80 + 12 * (k % 13);
-      const int ky = 68 + 12 * (k / 13 + 1);
-      DrawRaisedBox(kx, ky, kx + 11, ky + 11, 7);
-      DrawText(kx + 3, ky + 3, std::string(1, static_cast<char>('A' + k)), 0);
-    }
-    DrawRaisedBox(80, 104, 91, 115, 7);
-    DrawRaisedBox(92, 104, 103, 115, 7);
-    DrawText(95, 107, "\x1b", 0);
-    DrawRaisedBox(80, 132, 184, 152, 0);
-    DrawRaisedBox(196, 132, 236, 152, 7);
-    DrawText(210, 139, "OK", 0);
-  });
-}
 
 std::string Repeat(const std::string& step, int times) {
   std::string script;
@@ -199,9 +176,8 @@ TEST_F(NameEntry, DrawsTheKeyboardOverThePictureAndWaitsForTheRelease) {
   EXPECT_EQ(end, support::RunEnd::ScriptEnded);
   EXPECT_TRUE(PictureMatches(headless::SnapshotNamed("held").page,
                              support::FilledPicture(kUnder)));
-  const support::Picture drawn = headless::SnapshotNamed("drawn").page;
   EXPECT_TRUE(
-      PictureMatches(drawn, ExpectedKeyboard(support::FilledPicture(kUnder))));
+      MatchesGolden(headless::SnapshotNamed("drawn").page, "name_keyboard"));
   EXPECT_EQ(highScoreRecord.mines, 80) << "only the name is written";
 }
 
@@ -209,31 +185,16 @@ TEST_F(NameEntry, NameFieldShowsTheNameAndKeysComeBackUp) {
   const std::string script = kA + kB + kZ + "snap typed\n" + kBackspace +
                              "snap erased\n" + kSpace + "snap spaced\n" + kOk;
   Enter(script);
-  const support::Picture keyboard =
-      ExpectedKeyboard(support::FilledPicture(kUnder));
-
-  const support::Picture typed = headless::SnapshotNamed("typed").page;
-  EXPECT_TRUE(ShowsText(typed, 87, 139, "ABZ", 9, 0));
-  EXPECT_TRUE(RegionMatches(typed, keyboard, 60, 30, 259, 131));
-
+  EXPECT_TRUE(MatchesGolden(headless::SnapshotNamed("typed").page,
+                            "name_keyboard_abz"));
   // The field is cleared before the shorter name is drawn.
   const support::Picture erased = headless::SnapshotNamed("erased").page;
-  EXPECT_TRUE(RegionMatches(erased,
-                            Drawn(keyboard, [] { DrawText(87, 139, "AB", 9); }),
-                            60, 30, 259, 169));
-
+  EXPECT_TRUE(MatchesGolden(erased, "name_keyboard_ab"));
   // A blank leaves the field as it was.
   EXPECT_TRUE(PictureMatches(headless::SnapshotNamed("spaced").page, erased));
-
   // OK stays pressed on return.
-  const support::Picture done = support::PageCopy(0);
-  EXPECT_TRUE(RegionMatches(done,
-                            Drawn(erased,
-                                  [] {
-                                    DrawSunkenBox(196, 132, 236, 152, 7);
-                                    DrawText(210, 139, "OK", 0);
-                                  }),
-                            0, 0, 319, 199));
+  EXPECT_TRUE(
+      MatchesGolden(support::PageCopy(0), "name_keyboard_ab_ok_pressed"));
 }
 
 // How long a press shows: 0.2 s on a key that acts, nothing on one that does

@@ -13,10 +13,10 @@
 
 namespace {
 
-using game::Drawn;
 using game::Minefield;
 using game::Script;
 using game::View;
+using support::MatchesGolden;
 using support::PictureMatches;
 using support::RunEnd;
 
@@ -37,10 +37,6 @@ Script& ClickCell(Script& script, int c, int r) {
 Script& RightClickCell(Script& script, int c, int r) {
   auto [x, y] = game::CellPoint(c, r);
   return script.RightClick(x, y);
-}
-
-support::Picture BoardPicture(const View& view) {
-  return Drawn([&view] { game::DrawExpectedBoard(view); });
 }
 
 class Play : public ::testing::Test {
@@ -100,7 +96,7 @@ TEST_F(Play, CountsAppearInTheColourOfTheirValue) {
   EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
   for (int k = 1; k <= 8; ++k)
     ASSERT_EQ(view[2][3 * k - 1], '0' + k) << "the test's own board";
-  EXPECT_TRUE(PictureMatches(game::Snapped("counts"), BoardPicture(view)));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("counts"), "board_counts"));
   EXPECT_EQ(gameState, 0);
 }
 
@@ -114,13 +110,8 @@ TEST_F(Play, ALeftClickOnAMineLosesEvenTheFirstOrAFlaggedOne) {
     ClickCell(script, c, r).Snap("lost").Click(kResultOk[0], kResultOk[1]);
     ASSERT_EQ(game::Run(script, PlayGame), RunEnd::Returned);
     EXPECT_EQ(gameState, 1);
-    View view = game::CoveredView();
-    view[r - 1][c - 1] = 'X';  // no other mine is shown
-    EXPECT_TRUE(PictureMatches(game::Snapped("lost"), Drawn([&view] {
-                                 game::DrawExpectedBoard(view);
-                                 game::DrawExpectedResult("Game Over!",
-                                                          "You lost.");
-                               })));
+    // The mine clicked shows its X; no other mine is shown.
+    EXPECT_TRUE(MatchesGolden(game::Snapped("lost"), "board_lost"));
   }
 }
 
@@ -137,23 +128,16 @@ TEST_F(Play, UncoveringEverySafeCellWinsAndTimesTheGameAcrossMidnight) {
   const RunEnd end = game::Run(script, PlayGame);
   EXPECT_NE(end, RunEnd::ProgramEnded);
   EXPECT_EQ(gameState, 1);
-  EXPECT_TRUE(PictureMatches(game::Snapped("won"), Drawn([&view] {
-                               game::DrawExpectedBoard(view);
-                               game::DrawExpectedResult("Congrats!",
-                                                        "You Won.");
-                             })));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "board_won"));
   // Started ten seconds before midnight; the clicks take no time but the
   // twenty-second pause.
   EXPECT_NEAR(gameClock, 20, 0.1);
 }
 
 TEST_F(Play, FlagsComeAndGoWithTheRightButtonOnCoveredCellsOnly) {
-  const Minefield field = StartWallGame();
-  View view = game::CoveredView();
+  StartWallGame();
   Script script;
   RightClickCell(script, 5, 5).Snap("flagged");
-  view[4][4] = 'F';
-  const View flagged = view;
   RightClickCell(script, 5, 5).Snap("unflagged");
   RightClickCell(script, 3, 3);
   ClickCell(script, 3, 3);  // a left click uncovers a flagged safe cell
@@ -164,30 +148,26 @@ TEST_F(Play, FlagsComeAndGoWithTheRightButtonOnCoveredCellsOnly) {
   script.Snap("played");
   EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
 
-  EXPECT_TRUE(PictureMatches(game::Snapped("flagged"), BoardPicture(flagged)));
-  EXPECT_TRUE(PictureMatches(game::Snapped("unflagged"),
-                             BoardPicture(game::CoveredView())));
-  view = game::CoveredView();
-  field.Uncover(view, 3, 3);
-  view[4][19] = 'F';
-  EXPECT_TRUE(PictureMatches(game::Snapped("played"), BoardPicture(view)));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("flagged"), "board_one_flag"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("unflagged"), "board_empty"));
+  // (3, 3) uncovered with the region it opens, a flag on (20, 5).
+  EXPECT_TRUE(MatchesGolden(game::Snapped("played"), "board_flags_played"));
   EXPECT_EQ(viewGrid[20][5], 10);
   EXPECT_EQ(viewGrid[3][3], 0);
   EXPECT_EQ(gameState, 0);
 }
 
 TEST_F(Play, AClickOnAnUncoveredZeroFloodsAgainWhereAFlagWasTaken) {
-  const Minefield field = StartWallGame();
+  StartWallGame();
   Script script;
   RightClickCell(script, 3, 3);
   ClickCell(script, 8, 10);
   RightClickCell(script, 3, 3);  // the flag comes off, the cell stays covered
   ClickCell(script, 8, 10).Snap("flooded-again");
   EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
-  View view = game::CoveredView();
-  field.Uncover(view, 8, 10);
+  // The whole left half is open, the cell the flag left included.
   EXPECT_TRUE(
-      PictureMatches(game::Snapped("flooded-again"), BoardPicture(view)));
+      MatchesGolden(game::Snapped("flooded-again"), "board_flooded_again"));
 }
 
 TEST_F(Play, FlaggingTheLastSafeCellWinsOnlyAtTheNextLeftClick) {
@@ -216,26 +196,17 @@ TEST_F(Play, FlaggingTheLastSafeCellWinsOnlyAtTheNextLeftClick) {
     }
     script.Snap("won");
     EXPECT_NE(game::Run(script, PlayGame), RunEnd::ProgramEnded);
-    view[0][1] = 'F';
-    EXPECT_TRUE(
-        PictureMatches(game::Snapped("flagged-last"), BoardPicture(view)));
-    EXPECT_TRUE(PictureMatches(game::Snapped("won"), Drawn([&view] {
-                                 game::DrawExpectedBoard(view);
-                                 game::DrawExpectedResult("Congrats!",
-                                                          "You Won.");
-                               })));
+    EXPECT_TRUE(MatchesGolden(game::Snapped("flagged-last"),
+                              "board_last_safe_cell_flagged"));
+    EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "board_won_by_a_flag"));
   }
 }
 
 TEST_F(Play, TheMenuOpensFromTheFrameAndBackToGameRestoresTheBoard) {
-  const Minefield field = StartWallGame();
-  View view = game::CoveredView();
+  StartWallGame();
   Script script;
   ClickCell(script, 3, 10);
-  RightClickCell(script, 20, 5);
-  field.Uncover(view, 3, 10);
-  view[4][19] = 'F';
-  const auto board = BoardPicture(view);
+  RightClickCell(script, 20, 5).Snap("board");
   // The frame on every side, off the board by the unrounded position.
   const double frame[][2] = {{9.5, 96}, {310, 96}, {100, 9}, {100, 190}};
   for (int i = 0; i < 4; ++i) {
@@ -248,9 +219,9 @@ TEST_F(Play, TheMenuOpensFromTheFrameAndBackToGameRestoresTheBoard) {
   script.Snap("after-help");
   EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
 
-  EXPECT_TRUE(PictureMatches(game::Snapped("menu0"), Drawn(board, [] {
-                               game::DrawExpectedMenu(true, false);
-                             })));
+  const auto board = game::Snapped("board");
+  EXPECT_TRUE(MatchesGolden(board, "board_flags_played"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("menu0"), "menu_during_game"));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(
@@ -261,27 +232,21 @@ TEST_F(Play, TheMenuOpensFromTheFrameAndBackToGameRestoresTheBoard) {
 }
 
 TEST_F(Play, NewGameFromAGameEndsItWithoutAResult) {
-  const Minefield field = StartWallGame();
-  View view = game::CoveredView();
+  StartWallGame();
   Script script;
   ClickCell(script, 3, 10);
-  field.Uncover(view, 3, 10);
   script.Click(kOffBoard[0], kOffBoard[1]).Click(kNewGame[0], kNewGame[1]);
   script.Click(kMineCountUp[0], kMineCountUp[1]);
   script.Click(kMineCountOk[0], kMineCountOk[1]);
   ASSERT_EQ(game::Run(script, PlayGame), RunEnd::Returned);
   EXPECT_EQ(gameState, 2);
   EXPECT_EQ(mineCount, 23);
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn([&view] {
-                               game::DrawExpectedBoard(view);
-                               game::DrawExpectedNewGameChosen(true, " 23");
-                             })));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_new_game_during_game"));
 
   // The next game repaints the whole screen from the saved empty board.
   NewGame();
   EXPECT_EQ(gameState, 0);
-  EXPECT_TRUE(
-      PictureMatches(support::PageCopy(0), BoardPicture(game::CoveredView())));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "board_empty"));
 }
 
 TEST_F(Play, AWonGamesTimeIncludesItsSoundsWhenSoundIsOn) {

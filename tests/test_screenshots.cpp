@@ -9,8 +9,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/present/picture_scaler.h"
-#include "support/golden.h"
 #include "support/picture.h"
+#include "support/png.h"
 #include "support/replay.h"
 
 namespace {

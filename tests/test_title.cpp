@@ -10,8 +10,8 @@
 
 namespace {
 
-using game::Drawn;
 using game::Script;
+using support::MatchesGolden;
 using support::PictureMatches;
 using support::RunEnd;
 
@@ -46,28 +46,22 @@ TEST_F(Title, OnlyALeftPressStrictlyInsideOkIsTaken) {
       .Click(210.5, 152);  // half a pixel inside the ring counts
   ASSERT_EQ(game::Run(script, TitleScreen), RunEnd::Returned);
 
-  const auto title = Drawn(game::DrawExpectedTitlePage);
-  EXPECT_TRUE(PictureMatches(game::Snapped("title"), title));
-  EXPECT_TRUE(PictureMatches(game::Snapped("still-waiting"), title));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("title"), "title"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("still-waiting"), "title"));
   EXPECT_EQ(menuShown, 1);
   EXPECT_EQ(pc::ActivePage(), 0);
   EXPECT_EQ(pc::VisiblePage(), 0);
 }
 
 TEST_F(Title, DissolveEndsWithTheMenuInsideTheTitleFrameWhateverTheOrder) {
-  const auto menu = Drawn([] { game::DrawExpectedMenu(false, false); });
-  const auto framedMenu = Drawn([] {
-    DrawRaisedBox(0, 0, 319, 199, 0);
-    game::DrawExpectedMenu(false, false);
-  });
   for (const float seed : {1.0f, 2.0f, 36000.0f}) {
     SCOPED_TRACE(seed);
     SetUp();
     SeedRandom(seed);
     ASSERT_EQ(game::Run(Script().Click(232, 152), TitleScreen),
               RunEnd::Returned);
-    EXPECT_TRUE(PictureMatches(support::PageCopy(0), framedMenu));
-    EXPECT_TRUE(PictureMatches(support::PageCopy(1), menu));
+    EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "title_dissolved"));
+    EXPECT_TRUE(MatchesGolden(support::PageCopy(1), "menu"));
     EXPECT_TRUE(PictureMatches(support::PageCopy(2), support::FilledPicture()));
   }
 }

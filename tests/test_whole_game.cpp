@@ -8,11 +8,10 @@
 
 namespace {
 
-using game::Drawn;
 using game::Minefield;
 using game::Script;
 using game::View;
-using support::PictureMatches;
+using support::MatchesGolden;
 using support::RunEnd;
 
 Script& ClickCell(Script& script, int c, int r) {
@@ -53,49 +52,18 @@ TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
   script.Click(160, 128);
   ASSERT_EQ(RunProgram(script), RunEnd::ProgramEnded);
 
-  EXPECT_TRUE(PictureMatches(game::Snapped("title"),
-                             Drawn(game::DrawExpectedTitlePage)));
-  EXPECT_TRUE(PictureMatches(game::Snapped("menu"), Drawn([] {
-                               DrawRaisedBox(0, 0, 319, 199, 0);
-                               game::DrawExpectedMenu(false, false);
-                             })));
-  const auto covered =
-      Drawn([] { game::DrawExpectedBoard(game::CoveredView()); });
-  EXPECT_TRUE(PictureMatches(game::Snapped("first-board"), covered));
-  EXPECT_TRUE(PictureMatches(game::Snapped("second-board"), covered));
-
-  View lostView = game::CoveredView();
-  lostView[mr - 1][mc - 1] = 'X';
-  const auto lost = Drawn([&lostView] {
-    game::DrawExpectedBoard(lostView);
-    game::DrawExpectedResult("Game Over!", "You lost.");
-  });
-  EXPECT_TRUE(PictureMatches(game::Snapped("lost"), lost));
-  EXPECT_TRUE(PictureMatches(game::Snapped("menu-again"), Drawn(lost, [] {
-                               DrawSunkenBox(180, 90, 230, 110, 7);
-                               DrawText(200, 97, "OK", 0);
-                               game::DrawExpectedMenu(false, false);
-                             })));
-
-  const auto wonPicture = Drawn([&won] {
-    game::DrawExpectedBoard(won);
-    game::DrawExpectedResult("Congrats!", "You Won.");
-  });
-  EXPECT_TRUE(PictureMatches(game::Snapped("won"), wonPicture));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("title"), "title"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("menu"), "title_dissolved"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("first-board"), "board_empty"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("second-board"), "board_empty"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("lost"), "whole_game_lost"));
+  // The menu's panel covers the result dialog whole.
   EXPECT_TRUE(
-      PictureMatches(game::Snapped("menu-after-win"), Drawn(wonPicture, [] {
-                       DrawSunkenBox(180, 90, 230, 110, 7);
-                       DrawText(200, 97, "OK", 0);
-                       game::DrawExpectedMenu(false, false);
-                     })));
-  EXPECT_TRUE(PictureMatches(support::PageCopy(0), Drawn(wonPicture, [] {
-                               DrawSunkenBox(180, 90, 230, 110, 7);
-                               DrawText(200, 97, "OK", 0);
-                               game::DrawExpectedMenu(false, false);
-                               game::DrawExpectedHover(3);
-                               DrawSunkenBox(133, 105, 186, 158, 7);
-                               DrawText(143, 128, "QUIT", 0);
-                             })));
+      MatchesGolden(game::Snapped("menu-again"), "whole_game_menu_after_loss"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "whole_game_won"));
+  EXPECT_TRUE(MatchesGolden(game::Snapped("menu-after-win"),
+                            "whole_game_menu_after_win"));
+  EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "whole_game_quit"));
 }
 
 }  // namespace

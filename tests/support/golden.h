@@ -1,7 +1,9 @@
-// Expected pictures kept as PNG files in tests/golden/<name>.png. A test
-// compares a page picture or a rendered frame with its file; with the
-// environment variable MORLEX_UPDATE_GOLDEN=1 the file is (re)written from
-// the actual picture instead, for a person to look at and commit.
+// Expected pictures kept as PNG files in tests/golden/<name>.png, each made
+// once from the game and checked by eye. A page picture is kept as palette
+// indices, a host's rendered frame as RGB. On a mismatch the actual picture
+// and a difference picture are written to <build>/tests/failures/. With the
+// environment variable MORLEX_UPDATE_GOLDEN=1 (make golden) a file that
+// differs is written from the actual picture instead.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +20,8 @@ namespace support {
 ::testing::AssertionResult MatchesGolden(const pc::Frame& actual,
                                          const std::string& name);
 
-// Reads an RGB or RGBA PNG; false when it cannot be read.
-bool ReadPng(const std::string& path, pc::Frame& frame);
+// The golden page picture `name`, for a test that derives an expected
+// picture from it; a test failure and a black picture when it is missing.
+Picture GoldenPicture(const std::string& name);
 
 }  // namespace support

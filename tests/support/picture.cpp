@@ -1,12 +1,10 @@
 #include "support/picture.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/machine.h"
+#include "support/png.h"
 
 namespace support {
 namespace {
@@ -118,41 +116,9 @@ void PaintRows(Picture& picture, int x, int y,
   return Compare(PageCopy(page), expected, mask);
 }
 
-bool WritePng(const std::string& path, const pc::Frame& frame) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      std::uint32_t argb =
-          frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
-      row[x * 3] = static_cast<png_byte>(argb >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(argb >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(argb);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
-
 std::string FailurePngPath() {
   std::filesystem::path directory =
-      std::filesystem::path(MORLEX_BINARY_DIR) / "test-failures";
+      std::filesystem::path(MORLEX_TEST_BINARY_DIR) / "failures";
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
   std::string name = "unnamed";

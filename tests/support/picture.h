@@ -1,7 +1,7 @@
 // Pictures as tests see them: 320 x 200 colour indices, compared whole or
 // in small regions drawn as rows of hex digits; on a mismatch a PNG of the
 // actual picture, the expected one and their difference is written to
-// <build>/test-failures/<suite>.<test>.png.
+// <build>/tests/failures/<suite>.<test>.png.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,8 +34,6 @@ void PaintRows(Picture& picture, int x, int y,
 ::testing::AssertionResult PixelsAre(
     int page, int x, int y, std::initializer_list<std::string_view> rows);
 
-// Writes a frame as an RGB PNG; false when the file cannot be written.
-bool WritePng(const std::string& path, const pc::Frame& frame);
 // The path for the current test's failure picture (directory created).
 std::string FailurePngPath();
 
