@@ -1,4 +1,4 @@
-// The web host: the session's live run (pc/session.h) in a browser page.
+// The web host: the session's live run (sdl/session.h) in a browser page.
 // Its wait points hand control back to the page (Asyncify) and sleep there
 // until an event, the next blink or the machine's own deadline, so that a
 // tab whose picture and sound are still costs nothing.
@@ -6,7 +6,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 

@@ -1,4 +1,4 @@
-// The page's events into the machine, through the session (pc/session.h)
+// The page's events into the machine, through the session (sdl/session.h)
 // as the desktop's are: the pointer mapped window -> picture -> driver
 // units by the desktop's own mapping, the buttons as the driver's bits, and
 // keys as a DOS keyboard gives them. The page turns a finger's tap and long
