@@ -28,60 +28,75 @@ WEB_PORT ?= 8000
 # PATH, which may not look in Debian's module folder.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: all setup setup-web setup-tests configure build run test test-sanitize fuzz soak install bench clean deb screenshots golden web web-run
+.PHONY: all setup setup-test setup-deb setup-web configure configure-test game build run test \
+	test-sanitize fuzz soak install bench clean deb screenshots golden web web-run
 
 all: build
 
+# What building and running need, and what the tests need besides.
 setup:
-	@bash scripts/setup.sh
-
+	@bash scripts/setup.sh build
+setup-test:
+	@bash scripts/setup.sh test
+setup-deb:
+	@bash scripts/setup.sh deb
 setup-web:
-	@bash scripts/setup.sh --web
+	@bash scripts/setup.sh web
 
-setup-tests:
-	@bash scripts/setup.sh --tests
+# A first make run configures without the tests and benchmarks, whose
+# libraries it does not install; make test turns them on in the same build.
+QUIET_CMAKE = --log-level=WARNING
+configure: setup
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(QUIET_CMAKE) \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DMORLEX_BENCH=OFF >/dev/null
+configure-test: setup-test
+	@cmake -S . -B $(BUILD) $(QUIET_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DBUILD_TESTING=ON -DMORLEX_BENCH=ON >/dev/null
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The game alone: the binary and its data.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex -- --no-print-directory
 
-configure: setup $(BUILD)/CMakeCache.txt
+build: configure-test
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+# Arguments for the game: make run ARGS=--fullscreen
+run: game
+	$(BUILD)/morlex $(ARGS)
 
-run: build
-	./$(BUILD)/morlex
-
-test: build web setup-tests
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
 
 $(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DMORLEX_SANITIZE=ON -DMORLEX_BENCH=OFF
+	cmake -S . -B $(SANITIZE_BUILD) $(QUIET_CMAKE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DMORLEX_SANITIZE=ON -DMORLEX_BENCH=OFF >/dev/null
 
-test-sanitize: setup $(SANITIZE_BUILD)/CMakeCache.txt
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+test-sanitize: setup-test $(SANITIZE_BUILD)/CMakeCache.txt
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) -- --no-print-directory
 	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
-fuzz: setup
+fuzz: setup-test
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 soak: build
-	./$(BUILD)/tests/soak --games=$(SOAK_GAMES) --seed=$(SOAK_SEED) --every=1000
+	$(BUILD)/tests/soak --games=$(SOAK_GAMES) --seed=$(SOAK_SEED) --every=1000
 
-install: build
-	cmake --install $(BUILD)
+# Into PREFIX, staged below DESTDIR when that is set.
+install: game
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the installed tree, in $(BUILD).
-deb: build
-	cd $(BUILD) && cpack -G DEB
+# The Debian package, built by dpkg-buildpackage from a copy of the
+# checkout; the .deb lands in $(BUILD)/deb.
+deb: setup-deb
+	bash scripts/build-deb.sh $(BUILD)/deb
 
 # The README's pictures, drawn again by the game from
 # docs/screenshots/tour.script.
 screenshots: build
-	MORLEX_UPDATE_SCREENSHOTS=1 ./$(BUILD)/tests/test_screenshots
+	MORLEX_UPDATE_SCREENSHOTS=1 $(BUILD)/tests/test_screenshots
 
 # The expected pictures of tests/golden, written again from what the game
 # draws now where they differ, then checked once more. Each written file is
@@ -96,11 +111,12 @@ bench: build
 
 # The page needs the icons that the desktop build draws.
 $(WEB_BUILD)/CMakeCache.txt:
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DMORLEX_ICON_DIR=$(abspath $(BUILD))/icons
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(QUIET_CMAKE) -DCMAKE_BUILD_TYPE=Release \
+		-DMORLEX_ICON_DIR=$(abspath $(BUILD))/icons >/dev/null
 
-web: build setup-web $(WEB_BUILD)/CMakeCache.txt
-	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+web: game setup-web $(WEB_BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
 	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size $(WEB_BUILD)/site | cut -f1) KiB)"
 
 web-run: web

@@ -10,7 +10,7 @@ if [ ! -f "$site/index.html" ]; then
   exit 0
 fi
 if [ ! -d "$source_dir/tests/web/node_modules/puppeteer-core" ]; then
-  echo "skipped: the tests' npm packages are not installed (make setup-tests)"
+  echo "skipped: the tests' npm packages are not installed (make setup-test)"
   exit 0
 fi
 exec node "$source_dir/bench/web_page.mjs" "$(realpath "$site")"

@@ -20,7 +20,7 @@ ROOMS = [
     ("dos", r"platform/dos/"),
     ("replay", r"platform/replay/"),
     ("present", r"platform/present/"),
-    ("session", r"platform/sdl/(session|host_options)\."),
+    ("session", r"platform/sdl/(session|host_options|data_layout)\."),
     ("sdl", r"platform/sdl/"),
     ("headless", r"platform/headless/"),
     ("web", r"platform/web/"),

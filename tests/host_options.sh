@@ -47,8 +47,13 @@ check 2 err "morlex: --headless replays a recording: give --replay=FILE" --headl
 check 2 err "morlex: --record and --replay cannot be given together" --record=a --replay=b
 check 1 err "morlex: $work/missing.mrr: no such file" --headless --replay="$work/missing.mrr"
 check 1 err "morlex: $work/a_file: not a MORLEX recording (it does not start with 'morlex-recording')" --headless --replay="$work/a_file"
-# The usage follows the problem's line.
-"$morlex" --bogus 2>&1 >/dev/null | sed -n 2p | grep -qxF "$usage" ||
-  { echo "FAIL: no usage after the problem's line"; failures=$((failures + 1)); }
+# The problem's line and a pointer to --help, nothing more, as GNU programs
+# print them.
+for arguments in --bogus --scale=x "--data-dir=$work/missing"; do
+  refusal=$("$morlex" "$arguments" 2>&1 >/dev/null)
+  [ "$(sed -n 2p <<<"$refusal")" = "Try 'morlex --help' for more information." ] &&
+    [ "$(wc -l <<<"$refusal")" = 2 ] ||
+    { echo "FAIL: morlex $arguments says: $refusal"; failures=$((failures + 1)); }
+done
 
 [ "$failures" = 0 ] && echo "PASS: host options" || exit 1

@@ -500,25 +500,4 @@ TEST_F(InstalledDosFiles, WithoutAPlayersDirectoryTheWriteFails) {
   EXPECT_EQ(drive.Read("usr/share/morlex/morlex.hsc"), "installed scores");
 }
 
-TEST(DosDefaults, ThePlayersDirectoryFollowsTheEnvironment) {
-  support::DosSandbox drive;
-  struct Case {
-    const char* dataHome;  // nullptr: unset
-    std::string overlay;
-  };
-  const Case cases[] = {
-      {"/xdg/data", "/xdg/data/morlex"},
-      {nullptr, drive.Host("home") + "/.local/share/morlex"},
-      {"relative/ignored", drive.Host("home") + "/.local/share/morlex"},
-  };
-  for (const Case& c : cases) {
-    if (c.dataHome)
-      setenv("XDG_DATA_HOME", c.dataHome, 1);
-    else
-      unsetenv("XDG_DATA_HOME");
-    pc::ResetDos();
-    EXPECT_EQ(pc::OverlayDirectory(), c.overlay);
-  }
-}
-
 }  // namespace

@@ -213,24 +213,4 @@ TEST_F(DosShell, AListingIntoAMissingDirectoryIsNotMade) {
   EXPECT_FALSE(drive.Exists("NOWHERE"));
 }
 
-TEST(DosShellDefaults, KnownDataDirectoriesComeFromTheBinaryTheBuildAndXdg) {
-  support::DosSandbox drive;
-  setenv("XDG_DATA_DIRS", "/opt/share:relative:/usr/share", 1);
-  pc::ResetDos();
-  const std::vector<std::string> candidates = pc::DataDirectoryCandidates();
-  unsetenv("XDG_DATA_DIRS");
-  const std::vector<std::string> tail = {drive.Host("home/.local/share/morlex"),
-                                         "/opt/share/morlex",
-                                         "/usr/share/morlex"};
-  ASSERT_GE(candidates.size(), tail.size() + 2);
-  EXPECT_EQ(std::vector<std::string>(candidates.end() - 3, candidates.end()),
-            tail);
-  const std::string binary = MORLEX_BINARY_DIR "/tests";
-  EXPECT_EQ(candidates[0], binary + "/data");
-  EXPECT_EQ(candidates[1], binary + "/../share/morlex");
-  EXPECT_NE(std::find(candidates.begin(), candidates.end(),
-                      MORLEX_BINARY_DIR "/data"),
-            candidates.end());
-}
-
 }  // namespace

@@ -19,16 +19,16 @@ if [ ! -f "$site/index.html" ]; then
 fi
 for tool in node python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make setup-tests)"
+    echo "skipped: $tool is not installed (make setup-test)"
     exit 0
   fi
 done
 if [ ! -d "$source_dir/tests/web/node_modules/puppeteer-core" ]; then
-  echo "skipped: the tests' npm packages are not installed (make setup-tests)"
+  echo "skipped: the tests' npm packages are not installed (make setup-test)"
   exit 0
 fi
 if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null; then
-  echo "skipped: no chromium on PATH and no \$CHROMIUM (make setup-tests)"
+  echo "skipped: no chromium on PATH and no \$CHROMIUM (make setup-test)"
   exit 0
 fi
 

@@ -50,6 +50,7 @@ DosSandbox::DosSandbox() {
   pc::SetDriveRoot(root_);
   pc::SetDosCurrentDirectory(root_);
   pc::SetDataDirectoryCandidates({});
+  pc::SetOverlayDirectory(Overlay());
   pc::SetWideSearchEnabled(false);
   pc::SetLockWaitMicros(0);
 }

@@ -21,6 +21,17 @@ expected_files() {
   } | LC_ALL=C sort
 }
 
+# write_tour_recording VERSION SOURCE: a recording of the README's tour that
+# ends with QUIT, for a headless replay of a built or installed game.
+write_tour_recording() {
+  echo "morlex-recording 1"
+  echo "version $1"
+  cat "$2/docs/screenshots/tour.script"
+  # The menu from the game, then QUIT, which ends the game as it goes down.
+  printf 'idle 1\nmove 316 192\nidle 1\npress left\nidle 1\nrelease\n'
+  printf 'idle 1\nmove 160 128\nidle 1\npress left\nend\n'
+}
+
 # check_file_list PREFIX: exactly the expected files, nothing else.
 check_file_list() {
   local found
@@ -52,14 +63,7 @@ check_installed_game() {
     { echo "FAIL: $game --version"; return 1; }
   [ "$version" = "morlex $(awk -F'[ )]' '/^project\(morlex VERSION/ { print $3 }' \
     "$source/CMakeLists.txt")" ] || { echo "FAIL: --version says '$version'"; return 1; }
-  {
-    echo "morlex-recording 1"
-    echo "version ${version#morlex }"
-    cat "$source/docs/screenshots/tour.script"
-    # The menu from the game, then QUIT, which ends the game as it goes down.
-    printf 'idle 1\nmove 316 192\nidle 1\npress left\nidle 1\nrelease\n'
-    printf 'idle 1\nmove 160 128\nidle 1\npress left\nend\n'
-  } >"$elsewhere/tour.mrr"
+  write_tour_recording "${version#morlex }" "$source" >"$elsewhere/tour.mrr"
   (cd "$elsewhere" && HOME="$elsewhere/home" XDG_DATA_HOME= XDG_DATA_DIRS=/nonexistent \
     "$game" --replay=tour.mrr --headless >"$work/replay" 2>&1) ||
     { echo "FAIL: the installed game's replay:"; cat "$work/replay"; return 1; }

@@ -1,8 +1,8 @@
 // The machine's DOS as the hosts and tests configure it: where drive C:
 // lies on the host, the current directory, where the command shell's
 // directory listing looks first, and where files go that the data directory
-// cannot take. ResetDos puts every setting back to
-// what the process and its environment give. Game code never includes this.
+// cannot take. ResetDos puts every setting back to what the process and the
+// host's layout of the program's files give. Game code never includes this.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,18 @@ std::string DosCurrentDirectory();
 std::string HostPathOf(std::string_view dosPath);
 // The DOS form ("C:\USR\share") of a host path below the drive root.
 std::string DosPathOf(const std::string& hostPath);
+
+// Where the host keeps the program's files: the data directories that
+// "DIR <name> /S /B" lists first, in this order; the player's own directory
+// (see SetOverlayDirectory); directories never written, whatever the host's
+// permissions say. ResetDos starts from it; the calls below change each part
+// until the next reset.
+struct DataLayout {
+  std::vector<std::string> dataDirectories;
+  std::string playerDirectory;
+  std::vector<std::string> unwritableDirectories;
+};
+void SetDataLayout(DataLayout layout);
 
 // The data directories that "DIR <name> /S /B" lists first, in this order.
 void SetDataDirectoryCandidates(std::vector<std::string> hostDirectories);

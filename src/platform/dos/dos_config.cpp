@@ -1,10 +1,10 @@
-// The machine's DOS settings: their start values from the process and its
-// environment, and the calls by which hosts and tests change them.
+// The machine's DOS settings: their start values from the process and the
+// host's layout of the program's files, and the calls by which hosts and
+// tests change them.
 #include <unistd.h>
 
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -13,11 +13,6 @@
 namespace pc {
 namespace dos {
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string ProcessDirectory() {
   std::array<char, 4096> buffer{};
@@ -34,21 +29,15 @@ std::string Canonical(const std::string& path) {
   return buffer.data();
 }
 
-std::string ExecutableDirectory() {
-  std::array<char, 4096> buffer{};
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return "";
-  return HostParent(std::string(buffer.data(), static_cast<std::size_t>(n)));
+DataLayout& StartLayout() {
+  static DataLayout layout;
+  return layout;
 }
 
-// The base directory that XDG gives the player's data; relative values are
-// to be ignored.
-std::string PlayerDataHome() {
-  const std::string xdg = Environment("XDG_DATA_HOME");
-  if (!xdg.empty() && xdg.front() == '/') return xdg;
-  const std::string home = Environment("HOME");
-  if (home.empty() || home.front() != '/') return "";
-  return JoinHost(home, ".local/share");
+void TakeLayout(Settings& settings) {
+  settings.dataDirectories = StartLayout().dataDirectories;
+  settings.overlayDirectory = StartLayout().playerDirectory;
+  settings.unwritableDirectories = StartLayout().unwritableDirectories;
 }
 
 }  // namespace
@@ -57,46 +46,10 @@ Settings& CurrentSettings() {
   static Settings settings = [] {
     Settings fresh;
     fresh.currentDirectory = ProcessDirectory();
+    TakeLayout(fresh);
     return fresh;
   }();
   return settings;
-}
-
-std::string DefaultPlayerDataDirectory() {
-  const std::string base = PlayerDataHome();
-  return base.empty() ? "" : JoinHost(base, "morlex");
-}
-
-std::vector<std::string> DefaultDataDirectories() {
-  std::vector<std::string> directories;
-  const std::string executable = ExecutableDirectory();
-  if (!executable.empty()) {
-    directories.push_back(JoinHost(executable, "data"));
-    directories.push_back(JoinHost(executable, "../share/morlex"));
-  }
-#ifdef MORLEX_BUILD_DATA_DIR
-  directories.emplace_back(MORLEX_BUILD_DATA_DIR);
-#endif
-#ifdef MORLEX_SOURCE_DATA_DIR
-  directories.emplace_back(MORLEX_SOURCE_DATA_DIR);
-#endif
-#ifdef MORLEX_INSTALL_DATA_DIR
-  directories.emplace_back(MORLEX_INSTALL_DATA_DIR);
-#endif
-  const std::string player = DefaultPlayerDataDirectory();
-  if (!player.empty()) directories.push_back(player);
-  std::string shared = Environment("XDG_DATA_DIRS");
-  if (shared.empty()) shared = "/usr/local/share:/usr/share";
-  std::size_t start = 0;
-  while (start <= shared.size()) {
-    std::size_t end = shared.find(':', start);
-    if (end == std::string::npos) end = shared.size();
-    const std::string entry = shared.substr(start, end - start);
-    if (!entry.empty() && entry.front() == '/')
-      directories.push_back(JoinHost(entry, "morlex"));
-    start = end + 1;
-  }
-  return directories;
 }
 
 }  // namespace dos
@@ -107,7 +60,13 @@ void ResetDos() {
   dos::ForgetSpellings();
   dos::ForgetReplacementSerial();
   dos::CurrentSettings() = dos::Settings{};
+  dos::TakeLayout(dos::CurrentSettings());
   SetDosCurrentDirectory(dos::ProcessDirectory());
+}
+
+void SetDataLayout(DataLayout layout) {
+  dos::StartLayout() = std::move(layout);
+  dos::TakeLayout(dos::CurrentSettings());
 }
 
 namespace {
@@ -149,9 +108,7 @@ void SetDataDirectoryCandidates(std::vector<std::string> hostDirectories) {
 }
 
 std::vector<std::string> DataDirectoryCandidates() {
-  const dos::Settings& settings = dos::CurrentSettings();
-  return settings.dataDirectories ? *settings.dataDirectories
-                                  : dos::DefaultDataDirectories();
+  return dos::CurrentSettings().dataDirectories;
 }
 
 void SetWideSearchEnabled(bool enabled) {
@@ -163,9 +120,7 @@ void SetOverlayDirectory(const std::string& hostDirectory) {
 }
 
 std::string OverlayDirectory() {
-  const dos::Settings& settings = dos::CurrentSettings();
-  return settings.overlayDirectory ? *settings.overlayDirectory
-                                   : dos::DefaultPlayerDataDirectory();
+  return dos::CurrentSettings().overlayDirectory;
 }
 
 void SetUnwritableDirectories(std::vector<std::string> hostDirectories) {

@@ -17,19 +17,14 @@ namespace pc::dos {
 struct Settings {
   std::string driveRoot = "/";
   std::string currentDirectory = "/";
-  std::optional<std::vector<std::string>> dataDirectories;
-  std::optional<std::string> overlayDirectory;
+  std::vector<std::string> dataDirectories;
+  std::string overlayDirectory;
   bool wideSearch = true;
   std::vector<std::string> unwritableDirectories;
   std::optional<std::string> listing;
   std::int64_t lockWaitMicros = 1000000;
 };
 Settings& CurrentSettings();
-
-// The player's data directory from the environment ($XDG_DATA_HOME/morlex,
-// else ~/.local/share/morlex); "" when neither is set.
-std::string DefaultPlayerDataDirectory();
-std::vector<std::string> DefaultDataDirectories();
 
 // Paths.
 bool EqualNoCase(std::string_view a, std::string_view b);

@@ -144,4 +144,8 @@ std::string HostUsage() {
          "directory).\n";
 }
 
+std::string HostRefusal(const std::string& problem) {
+  return "morlex: " + problem + "\nTry 'morlex --help' for more information.\n";
+}
+
 }  // namespace pc

@@ -40,4 +40,8 @@ std::string CheckDataDirectory(const std::string& directory);
 // What --help prints.
 std::string HostUsage();
 
+// What standard error gets for a refused option list: the problem's line
+// and where to read more, as GNU programs do.
+std::string HostRefusal(const std::string& problem);
+
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sdl/data_layout.h"
 #include "platform/sdl/host_options.h"
 #include "platform/sdl/session.h"
 
@@ -24,8 +25,7 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  std::fprintf(stderr, "morlex: %s\n%s", problem.c_str(),
-               pc::HostUsage().c_str());
+  std::fputs(pc::HostRefusal(problem).c_str(), stderr);
   std::exit(2);
 }
 
@@ -86,6 +86,7 @@ void KeepFromStartingABus() {
 
 void Start(int argc, char** argv) {
   const pc::HostOptions options = ReadOptions(argc, argv);
+  pc::SetDataLayout(pc::FindDataLayout(pc::BinaryDirectory()));
   const sdl::SessionOptions session{options.recordPath, options.replayPath,
                                     options.headless};
   sdl::StartClock();
