@@ -200,7 +200,6 @@ Module['page'] = (function() {
   function mountFiles() {
     FS.mkdir(kPersistDirectory);
     FS.mount(IDBFS, {}, kPersistDirectory);
-    ENV['XDG_DATA_HOME'] = kPersistDirectory;
     // The page's BLASTER parameter sets the sound card as the variable of
     // that name does on the desktop.
     if (query.has('BLASTER')) ENV['BLASTER'] = query.get('BLASTER');

@@ -1,18 +1,20 @@
 // The player's files in the page: the data lies in the page's packed file
-// system, which the game cannot write, so the DOS layer puts what the game
-// creates or changes in the player's data directory, which the page keeps
-// in IndexedDB ($XDG_DATA_HOME, set by the page); each change is stored at
-// the next wait point, when the DOS call that made it has returned.
+// system, which the game never writes, so the DOS puts what the game
+// creates or changes in the player's directory, which the page keeps in
+// IndexedDB (mounted by page.js); each change is stored at the next wait
+// point, when the DOS call that made it has returned.
 #include <emscripten.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos/dos.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {
 namespace {
 
 constexpr char kDataDirectory[] = "/morlex";
+// Below the folder that page.js keeps in IndexedDB.
+constexpr char kPlayerDirectory[] = "/persist/morlex";
 
 // clang-format off
 EM_JS(void, page_note_file_writes, (), { Module.page.noteFileWrites(); });
@@ -22,7 +24,11 @@ EM_JS(void, page_note_file_writes, (), { Module.page.noteFileWrites(); });
 
 // The game starts in its data directory, as it would on the desktop.
 void PrepareFiles() {
-  chmod(kDataDirectory, 0555);
+  pc::DataLayout layout;
+  layout.dataDirectories = {kDataDirectory};
+  layout.playerDirectory = kPlayerDirectory;
+  layout.unwritableDirectories = {kDataDirectory};
+  pc::SetDataLayout(layout);
   static_cast<void>(chdir(kDataDirectory));
 }
 
