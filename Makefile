@@ -21,8 +21,15 @@ FUZZ_TEST_SECONDS ?= 4
 SOAK_GAMES ?= 10000
 SOAK_SEED ?= 1
 
-.PHONY: all setup setup-test setup-deb configure configure-test game build run test \
-	test-sanitize fuzz soak install bench clean deb screenshots golden
+# The browser build: a static folder of the page in $(WEB_BUILD)/site.
+WEB_BUILD ?= $(BUILD)-web
+WEB_PORT ?= 8000
+# Debian's emscripten runs its JavaScript tools with the first node on
+# PATH, which may not look in Debian's module folder.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+.PHONY: all setup setup-test setup-deb setup-web configure configure-test game build run test \
+	test-sanitize fuzz soak install bench clean deb screenshots golden web web-run
 
 all: build
 
@@ -33,6 +40,8 @@ setup-test:
 	@bash scripts/setup.sh test
 setup-deb:
 	@bash scripts/setup.sh deb
+setup-web:
+	@bash scripts/setup.sh web
 
 # A first make run configures without the tests and benchmarks, whose
 # libraries it does not install; make test turns them on in the same build.
@@ -55,7 +64,7 @@ build: configure-test
 run: game
 	$(BUILD)/morlex $(ARGS)
 
-test: build
+test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
 	bash scripts/no_skipped_tests.sh $(BUILD)/ctest.xml
 	$(MAKE) --no-print-directory test-sanitize
@@ -102,5 +111,19 @@ golden: build
 bench: build
 	bash bench/run.sh $(BUILD)
 
+# The page needs the icons that the desktop build draws.
+$(WEB_BUILD)/CMakeCache.txt:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(QUIET_CMAKE) -DCMAKE_BUILD_TYPE=Release \
+		-DMORLEX_ICON_DIR=$(abspath $(BUILD))/icons >/dev/null
+
+web: game setup-web $(WEB_BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
+	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size $(WEB_BUILD)/site | cut -f1) KiB)"
+
+web-run: web
+	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -45,8 +45,8 @@ ALLOWED = {
     "sdl": {"session", "present", "replay", "devices", "dos", "machine",
             "machine api", "host api"},
     "headless": {"replay", "devices", "dos", "machine api", "host api"},
-    "web": {"present", "replay", "devices", "dos", "machine", "machine api",
-            "host api"},
+    "web": {"session", "present", "replay", "devices", "dos", "machine",
+            "machine api", "host api"},
     "sanitizer": set(),
 }
 

@@ -1,29 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs: "build" for building
-# and running the game, "deb" for its Debian package, "test" for all that
-# and the whole test suite.
+# and running the game, "deb" for its Debian package, "web" for the browser
+# page, "test" for all that and the whole test suite (with the browser
+# tests' npm packages, as their lock file names them, in tests/web).
 # As root it installs what is missing; otherwise it prints the command.
-#   scripts/setup.sh build|deb|test
+#   scripts/setup.sh build|deb|web|test
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 build_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev
+  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev libwayland-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick sox valgrind pulseaudio
+  xvfb xauth xdotool x11-utils weston imagemagick sox valgrind pulseaudio
   desktop-file-utils appstream man-db bsdextrautils python3 git
   debhelper lintian file
+  emscripten chromium
 )
 deb_packages=(debhelper)
+web_packages=(emscripten)
 
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
   deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
+  web) packages=("${build_packages[@]}" "${web_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 build|deb|test" >&2; exit 2 ;;
+  *) echo "usage: $0 build|deb|web|test" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -32,16 +37,32 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Install them as root with:" >&2
-  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
-  exit 1
+# The browser tests' Node.js and npm may come from elsewhere than Debian;
+# any on PATH will do.
+if [ "$1" = test ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
 fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root with:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+if [ "$1" = test ] &&
+  { [ ! -d tests/web/node_modules ] ||
+    [ tests/web/package-lock.json -nt tests/web/node_modules ]; }; then
+  echo "Installing the browser tests' npm packages"
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  touch tests/web/node_modules
+fi
+exit 0

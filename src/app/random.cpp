@@ -3,8 +3,8 @@
 // never rounded up to 1.
 #include "app/random.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "app/globals.h"
 
@@ -20,7 +20,9 @@ void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
 void SeedRandom(float seed) {
   // Clock readings a few ticks apart differ only in their low bits; two
   // steps spread that difference over the whole state.
-  randomState = std::bit_cast<std::uint32_t>(seed) ^ kIncrement;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &seed, sizeof bits);
+  randomState = bits ^ kIncrement;
   StepRandom();
   StepRandom();
 }

@@ -5,7 +5,6 @@
 // the start.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -42,29 +42,31 @@ std::string Canonical(const std::string& path) {
 bool IsSkippedFileSystem(const std::string& directory) {
   struct statfs info {};
   if (statfs(directory.c_str(), &info) != 0) return true;
-  constexpr std::array<long, 21> kSkipped = {
-      PROC_SUPER_MAGIC,
-      SYSFS_MAGIC,
-      DEVPTS_SUPER_MAGIC,
-      DEBUGFS_MAGIC,
-      TRACEFS_MAGIC,
-      SECURITYFS_MAGIC,
-      CGROUP_SUPER_MAGIC,
-      CGROUP2_SUPER_MAGIC,
-      PSTOREFS_MAGIC,
-      BPF_FS_MAGIC,
+  // Their magic numbers, as statfs reports them, written out: the web
+  // build's C library has no kernel header for them.
+  constexpr std::array<std::uint32_t, 21> kSkipped = {
+      0x9fa0 /* proc */,
+      0x62656572 /* sysfs */,
+      0x1cd1 /* devpts */,
+      0x64626720 /* debugfs */,
+      0x74726163 /* tracefs */,
+      0x73636673 /* securityfs */,
+      0x27e0eb /* cgroup */,
+      0x63677270 /* cgroup2 */,
+      0x6165676C /* pstore */,
+      0xcafe4a11 /* bpf */,
       0x62656570 /* configfs */,
       0x65735543 /* fusectl */,
-      SELINUX_MAGIC,
-      EFIVARFS_MAGIC,
-      HUGETLBFS_MAGIC,
+      0xf97cff8c /* selinuxfs */,
+      0xde5e81e4 /* efivarfs */,
+      0x958458f6 /* hugetlbfs */,
       0x19800202 /* mqueue */,
-      BINFMTFS_MAGIC,
-      AUTOFS_SUPER_MAGIC,
-      NFS_SUPER_MAGIC,
-      SMB_SUPER_MAGIC,
-      static_cast<long>(0xFF534D42) /* cifs */};
-  const long type = static_cast<long>(info.f_type);
+      0x42494e4d /* binfmt_misc */,
+      0x0187 /* autofs */,
+      0x6969 /* nfs */,
+      0x517B /* smb */,
+      0xFF534D42 /* cifs */};
+  const auto type = static_cast<std::uint32_t>(info.f_type);
   return std::find(kSkipped.begin(), kSkipped.end(), type) != kSkipped.end();
 }
 

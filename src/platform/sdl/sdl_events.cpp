@@ -12,6 +12,7 @@
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
+#include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/session.h"
 
@@ -27,6 +28,7 @@ constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int mouseButtons = 0;
 int connection = -1;  // the X connection's socket; -1 elsewhere
+bool onWayland = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -53,25 +55,6 @@ constexpr KeypadKey kKeypadKeys[] = {
     {SDLK_KP_6, SDLK_RIGHT},  {SDLK_KP_1, SDLK_END},
     {SDLK_KP_2, SDLK_DOWN},   {SDLK_KP_3, SDLK_PAGEDOWN},
     {SDLK_KP_0, SDLK_INSERT}, {SDLK_KP_PERIOD, SDLK_DELETE},
-};
-
-// Typed characters beyond ASCII that code page 437 has.
-struct Cp437Character {
-  char32_t unicode;
-  unsigned char code;
-};
-constexpr Cp437Character kCp437Characters[] = {
-    {U'Ç', 0x80}, {U'ü', 0x81}, {U'é', 0x82}, {U'â', 0x83}, {U'ä', 0x84},
-    {U'à', 0x85}, {U'å', 0x86}, {U'ç', 0x87}, {U'ê', 0x88}, {U'ë', 0x89},
-    {U'è', 0x8A}, {U'ï', 0x8B}, {U'î', 0x8C}, {U'ì', 0x8D}, {U'Ä', 0x8E},
-    {U'Å', 0x8F}, {U'É', 0x90}, {U'æ', 0x91}, {U'Æ', 0x92}, {U'ô', 0x93},
-    {U'ö', 0x94}, {U'ò', 0x95}, {U'û', 0x96}, {U'ù', 0x97}, {U'ÿ', 0x98},
-    {U'Ö', 0x99}, {U'Ü', 0x9A}, {U'¢', 0x9B}, {U'£', 0x9C}, {U'¥', 0x9D},
-    {U'á', 0xA0}, {U'í', 0xA1}, {U'ó', 0xA2}, {U'ú', 0xA3}, {U'ñ', 0xA4},
-    {U'Ñ', 0xA5}, {U'ª', 0xA6}, {U'º', 0xA7}, {U'¿', 0xA8}, {U'¬', 0xAA},
-    {U'½', 0xAB}, {U'¼', 0xAC}, {U'¡', 0xAD}, {U'«', 0xAE}, {U'»', 0xAF},
-    {U'ß', 0xE1}, {U'µ', 0xE6}, {U'±', 0xF1}, {U'÷', 0xF6}, {U'°', 0xF8},
-    {U'·', 0xFA}, {U'²', 0xFD},
 };
 
 std::string ExtendedKeyString(SDL_Keycode key) {
@@ -127,37 +110,11 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   if (!dosKey.empty()) pc::session::QueueKey(dosKey);
 }
 
-// Decodes one UTF-8 character at `text`, advancing it; U+FFFD when
-// malformed.
-char32_t NextCharacter(const char*& text) {
-  const auto lead = static_cast<unsigned char>(*text++);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (more < 0) return U'\uFFFD';
-  char32_t character = lead & (0x3F >> more);
-  for (; more > 0; --more) {
-    const auto next = static_cast<unsigned char>(*text);
-    if ((next & 0xC0) != 0x80) return U'\uFFFD';
-    character = character << 6 | (next & 0x3F);
-    ++text;
-  }
-  return character;
-}
-
 void TextInput(const char* text) {
   while (*text) {
-    const char32_t character = NextCharacter(text);
-    if (character >= 0x20 && character < 0x7F) {
-      pc::session::QueueKey(std::string(1, static_cast<char>(character)));
-      continue;
-    }
-    const Cp437Character* cp437 =
-        std::find_if(std::begin(kCp437Characters), std::end(kCp437Characters),
-                     [character](const Cp437Character& c) {
-                       return c.unicode == character;
-                     });
-    if (cp437 != std::end(kCp437Characters))
-      pc::session::QueueKey(std::string(1, static_cast<char>(cp437->code)));
+    const int code = pc::Cp437Code(pc::NextCharacter(text));
+    if (code >= 0)
+      pc::session::QueueKey(std::string(1, static_cast<char>(code)));
   }
 }
 
@@ -264,6 +221,7 @@ void PumpEvents() {
 
 void FindWindowSystemConnection(SDL_Window* window) {
   connection = -1;
+  onWayland = ConnectWayland(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -280,6 +238,7 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // next pump then hands SDL's quit event on.
 bool WaitForEvents(std::int64_t micros) {
   if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  if (onWayland) return WaitForWaylandEvents(micros);
   if (connection < 0) {
     SDL_Event event;
     const int ms = static_cast<int>((micros - kPreciseSleepMicros / 2) / 1000);

@@ -113,6 +113,12 @@ void Start(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "MORLEX");
+  // SDL puts the pointer back where it was after a change to or from
+  // fullscreen; on a Wayland compositor, where a client cannot move the
+  // pointer, it would lock the pointer instead while the desktop's pointer
+  // is hidden over the picture, and the game would see it no more. The
+  // game never moves the pointer itself.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   KeepFromStartingABus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);

@@ -20,6 +20,8 @@ namespace {
 constexpr std::int64_t kPresentGapMicros = 6000;
 
 SDL_Window* window = nullptr;
+// The window's framebuffer is our own (on a Wayland compositor), not SDL's.
+bool ownFramebuffer = false;
 pc::PixelAspect aspect = pc::PixelAspect::Classic;
 
 pc::DisplayOutput display;
@@ -99,12 +101,16 @@ pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
   return area;
 }
 
+SDL_Surface* Framebuffer() {
+  return ownFramebuffer ? WaylandFramebuffer() : SDL_GetWindowSurface(window);
+}
+
 // Draws the display's changes into the window's framebuffer: the black
 // letterbox and the whole picture when the window lost what it showed,
 // otherwise only the shown pixels that the changes reach. What is drawn
 // waits in `unsent` for the window system.
 void DrawChanges(bool whole) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = Framebuffer();
   if (!surface) return;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
@@ -137,27 +143,39 @@ void DrawChanges(bool whole) {
   drawnHeight = surface->h;
 }
 
-void SendDrawn() {
-  if (unsentWhole)
+// False when nothing could go out yet: what was drawn stays unsent.
+bool SendDrawn() {
+  if (ownFramebuffer) {
+    if (!SendWaylandFramebuffer(unsent, unsentWhole)) return false;
+  } else if (unsentWhole) {
     SDL_UpdateWindowSurface(window);
-  else if (!unsent.empty())
+  } else if (!unsent.empty()) {
     SDL_UpdateWindowSurfaceRects(window, unsent.data(),
                                  static_cast<int>(unsent.size()));
+  }
   unsentWhole = false;
   unsent.clear();
+  return true;
 }
 
 // The picture is scaled by our own code, so the window only needs a
-// framebuffer. The X window system's own does that without loading an
-// OpenGL driver, which would cost tens of MiB and a tenth of a second at
-// start; a renderer of the player's choice (SDL_RENDER_DRIVER), or another
-// window system, gets SDL's usual framebuffer.
+// framebuffer. The X window system's own does that without an OpenGL
+// renderer, which would cost tens of MiB and a tenth of a second at start
+// and upload and draw the whole picture at every present; on a Wayland
+// compositor, where SDL has no framebuffer but a renderer's, ours does. A
+// renderer of the player's choice (SDL_RENDER_DRIVER,
+// SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
+// usual framebuffer.
 void ChooseFramebuffer() {
+  ownFramebuffer = false;
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr)
+    return;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
-      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr && driver &&
-      std::strcmp(driver, "x11") == 0)
+  if (driver && std::strcmp(driver, "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  else
+    ownFramebuffer = OpenWaylandFramebuffer();
 }
 
 }  // namespace
@@ -179,12 +197,14 @@ bool OpenWindow(const WindowSettings& settings) {
   if (!window) return false;
   SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
                            pc::PictureUnitHeight(aspect));
-  ChooseFramebuffer();
   FindWindowSystemConnection(window);
-  return SDL_GetWindowSurface(window) != nullptr;
+  ChooseFramebuffer();
+  return Framebuffer() != nullptr;
 }
 
 void CloseWindow() {
+  if (ownFramebuffer) CloseWaylandFramebuffer();
+  ownFramebuffer = false;
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
   drawnSurface = nullptr;
@@ -207,7 +227,7 @@ bool PresentIfNeeded(bool busy) {
     checkDeferred = true;
     return false;
   }
-  SendDrawn();
+  if (!SendDrawn()) return false;
   lastPresentMicros = now;
   return true;
 }

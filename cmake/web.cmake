@@ -1,0 +1,61 @@
+# The browser build (emcmake cmake): the same game, machine and rooms as on
+# the desktop, the web host instead of SDL (src/CMakeLists.txt), and a
+# static folder `site` with index.html, morlex.js, morlex.wasm, the packed
+# data and the icons that a desktop build drew (MORLEX_ICON_DIR, that
+# build's icons/).
+set(MORLEX_ICON_DIR "" CACHE PATH "The icons a desktop build drew (its build's icons/)")
+
+add_subdirectory(src)
+# The page lays its files out itself (web_files.cpp); the window's layout,
+# which the session's target holds, is built but never asked.
+target_compile_definitions(morlex_session PRIVATE
+  MORLEX_DATA_FROM_BUILT_BINARY="data"
+  MORLEX_DATA_FROM_INSTALLED_BINARY="../share/morlex")
+
+set(MORLEX_SITE ${CMAKE_BINARY_DIR}/site)
+set(MORLEX_WEB_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/web)
+
+# The files the game reads, packed into the page's file system.
+file(GLOB MORLEX_DATA_FILES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/data/*.FNT ${CMAKE_SOURCE_DIR}/data/*.DSC
+  ${CMAKE_SOURCE_DIR}/data/*.mrx)
+set(MORLEX_WEB_DATA ${CMAKE_BINARY_DIR}/data)
+file(MAKE_DIRECTORY ${MORLEX_WEB_DATA})
+set(MORLEX_WEB_DATA_COPIES)
+foreach(f ${MORLEX_DATA_FILES})
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${MORLEX_WEB_DATA}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${MORLEX_WEB_DATA}/${name}
+    DEPENDS ${f})
+  list(APPEND MORLEX_WEB_DATA_COPIES ${MORLEX_WEB_DATA}/${name})
+endforeach()
+add_custom_target(morlex_web_data DEPENDS ${MORLEX_WEB_DATA_COPIES})
+
+set_target_properties(morlex PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${MORLEX_SITE} SUFFIX ".js")
+add_dependencies(morlex morlex_web_data)
+# Every host wait hands control back to the page through Asyncify; only
+# the page's sleeps (EM_ASYNC_JS) unwind.
+target_link_options(morlex PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sINCOMING_MODULE_JS_API=[preRun,arguments,print,printErr]
+  -lidbfs.js
+  --pre-js ${MORLEX_WEB_SOURCE}/page.js
+  --preload-file ${MORLEX_WEB_DATA}@/morlex)
+set_property(TARGET morlex APPEND PROPERTY LINK_DEPENDS
+  ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_DATA_COPIES})
+
+set(MORLEX_SITE_FILES ${MORLEX_SITE}/index.html)
+add_custom_command(OUTPUT ${MORLEX_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${MORLEX_WEB_SOURCE}/index.html ${MORLEX_SITE}/index.html
+  DEPENDS ${MORLEX_WEB_SOURCE}/index.html)
+if(MORLEX_ICON_DIR)
+  foreach(size 16 32 128)
+    add_custom_command(OUTPUT ${MORLEX_SITE}/icon-${size}.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${MORLEX_ICON_DIR}/${size}.png ${MORLEX_SITE}/icon-${size}.png
+      DEPENDS ${MORLEX_ICON_DIR}/${size}.png)
+    list(APPEND MORLEX_SITE_FILES ${MORLEX_SITE}/icon-${size}.png)
+  endforeach()
+endif()
+add_custom_target(morlex_site ALL DEPENDS ${MORLEX_SITE_FILES} morlex)
