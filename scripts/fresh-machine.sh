@@ -61,10 +61,19 @@ mount -t sysfs sysfs "$root/sys"
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 
+# Where this machine reaches the network through a proxy of its own, Node's
+# TLS there must trust the same extra certificates as here (npm fetches the
+# browser tests' packages); a machine without one passes nothing on.
+extra_ca=()
+if [ -f "${NODE_EXTRA_CA_CERTS:-}" ]; then
+  cp "$NODE_EXTRA_CA_CERTS" "$root/root/extra-ca.crt"
+  extra_ca=(NODE_EXTRA_CA_CERTS=/root/extra-ca.crt)
+fi
+
 # As a fresh root shell there has it: no variables of this session's.
 in_root() {
   env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    JOBS="${JOBS:-4}" chroot "$root" /bin/bash -c "$1"
+    JOBS="${JOBS:-4}" "${extra_ca[@]}" chroot "$root" /bin/bash -c "$1"
 }
 step "apt-get install git make"
 in_root 'apt-get update && apt-get install -y --no-install-recommends git make' >>"$log" 2>&1
