@@ -15,12 +15,7 @@ build=$(realpath "$2")
 source "$3/tests/support/x_display.sh"
 source "$3/tests/support/wayland_display.sh"
 
-for tool in Xvfb xauth weston xdotool xwininfo import convert compare; do
-  command -v "$tool" >/dev/null || {
-    echo "SKIP: $tool is missing (scripts/setup.sh installs it)"
-    exit 77
-  }
-done
+require_tools Xvfb xauth weston xdotool xwininfo import convert compare
 
 work=$(mktemp -d)
 shot="$work/shot.png"
