@@ -42,6 +42,7 @@ unmount() {
   for point in sys proc dev; do
     mountpoint -q "$root/$point" && umount -R "$root/$point"
   done
+  mountpoint -q "$root" && umount "$root"
   return 0
 }
 trap 'unmount; rm -rf "$root"' EXIT
@@ -56,6 +57,9 @@ step "debootstrap --variant=minbase bookworm from this machine's mirror"
 start=$(date +%s)
 debootstrap --variant=minbase bookworm "$root" "$url" >>"$log" 2>&1
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# Its root a mount point of its own, as a machine's is: the tests that mount
+# a private tmpfs first make the root's mounts private.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --rbind /dev "$root/dev"
