@@ -26,14 +26,9 @@ shot="$work/shot.png"
 game=""
 x_server=""
 wayland_server=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_wayland_display
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-X_DISPLAYS=${X_DISPLAYS:-74 73 72 71} start_x_display ||
+stop_helpers() { stop_wayland_display; }
+trap end_window_check EXIT
+start_x_display ||
   { echo "wayland_cpu: skipped, Xvfb could not start"; exit 0; }
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"

@@ -22,22 +22,9 @@ shot="$work/shot.png"
 game=""
 x_server=""
 wayland_server=""
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
-  stop_wayland_display
-  stop_x_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$shot" ] && cp "$shot" "$build/wayland_window_failure.png" &&
-    echo "screen saved as $build/wayland_window_failure.png"
-  echo "--- the game's output:"
-  cat "$work/out" 2>/dev/null
-  exit 1
-}
+game_log="$work/out"
+stop_helpers() { stop_wayland_display; }
+trap end_window_check EXIT
 
 start_x_display || fail "no X server"
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
