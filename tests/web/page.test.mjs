@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {boardOf, canvasPicture, findChromium, firstDifference, headlessReference, keepFailure, kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle, withSnaps,} from './support.mjs';
+import {boardOf, canvasPicture, findChromium, firstDifference, headlessReference, keepFailure, kViewport, letterKey, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle, withSnaps,} from './support.mjs';
 
 const [site, tools] = process.argv.slice(2).length >= 2 ?
     process.argv.slice(2) :
@@ -66,13 +66,6 @@ async function expectHeadlessPictures(player, name) {
     }
   }
   return reference;
-}
-
-// The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
-function letterKey(letter) {
-  const index = letter.charCodeAt(0) - 65;
-  return `${80 + 12 * (index % 13) + 5} ${
-      68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
 }
 
 let storedScores = null;
@@ -196,7 +189,7 @@ test(
       const context = await browser.createBrowserContext();
       const first = await openGame(context);
       await first.evaluate(
-          (bytes) => Module.page.storeFile('morlex.hsc', bytes),
+          (bytes) => Module.files.storeFile('morlex.hsc', bytes),
           [...Buffer.from('not a high-score file at all\n')]);
       await first.close();
       const {page, player, recorded} =

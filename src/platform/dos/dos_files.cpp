@@ -32,6 +32,11 @@ struct Handle {
   std::shared_ptr<MemoryFile> memory;
   bool locked = false;
   std::int64_t linePosition = 0;
+  // A kept file whose store the host keeps: whether this handle holds it
+  // (took a lock) or wrote the file, so that its close stores the file.
+  KeptFileKeeper* keeper = nullptr;
+  bool holdsStore = false;
+  bool wrote = false;
 };
 
 std::array<Handle, kMaxHandles + 1> handles;
@@ -327,6 +332,8 @@ void CloseAllFiles() {
 
 int OpenFile(std::string_view dosPath, FileMode mode) {
   using namespace dos;
+  KeptFileKeeper* keeper = KeeperFor(dosPath);
+  if (keeper != nullptr) keeper->BringIn(false);
   mode_t seenMode = 0;
   const auto place = ResolveFile(dosPath, &seenMode);
   if (!place) return 0;
@@ -336,6 +343,7 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   Handle handle;
   handle.mode = mode;
   handle.place = *place;
+  handle.keeper = keeper;
   if (auto memory = FindMemoryFile(*place)) {
     handle.memory = memory;
   } else {
@@ -402,6 +410,7 @@ bool WriteFileAt(int number, std::int64_t offset, const void* buffer,
   }
   if (!handle->writable && !dos::CopyOnWrite(*handle)) return false;
   if (!dos::WriteAllAt(handle->fd, offset, buffer, n)) return false;
+  handle->wrote = true;
   return fdatasync(handle->fd) == 0 || errno == EINVAL;
 }
 
@@ -445,7 +454,10 @@ void CloseFile(int number) {
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return;
   if (handle->fd >= 0) close(handle->fd);
+  KeptFileKeeper* keeper = handle->keeper;
+  const bool store = handle->holdsStore || handle->wrote;
   *handle = dos::Handle{};
+  if (keeper != nullptr && store) keeper->Store();
 }
 
 bool DeleteFile(std::string_view dosPath) {
@@ -461,7 +473,11 @@ bool DeleteFile(std::string_view dosPath) {
   return unlink(path.c_str()) == 0;
 }
 
-bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
+namespace dos {
+namespace {
+
+bool ReplaceResolved(std::string_view dosPath, const void* bytes,
+                     std::size_t n) {
   const auto place = dos::ResolveFile(dosPath);
   if (!place) return false;
   const auto memory = dos::FindMemoryFile(*place);
@@ -494,10 +510,25 @@ bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
   return true;
 }
 
+}  // namespace
+}  // namespace dos
+
+bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
+  KeptFileKeeper* keeper = dos::KeeperFor(dosPath);
+  if (keeper != nullptr) keeper->BringIn(true);
+  const bool replaced = dos::ReplaceResolved(dosPath, bytes, n);
+  if (keeper != nullptr) keeper->Store();
+  return replaced;
+}
+
 bool LockFile(int number) {
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return false;
   if (handle->locked) return true;
+  if (handle->keeper != nullptr) {
+    handle->keeper->BringIn(true);
+    handle->holdsStore = true;
+  }
   // A file that lives only in memory is locked once it reaches the disk.
   if (handle->fd >= 0 && !dos::AcquireLock(handle->fd)) return false;
   handle->locked = true;

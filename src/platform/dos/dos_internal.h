@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos.h"
+
 namespace pc::dos {
 
 struct Settings {
@@ -74,6 +76,9 @@ bool IsPermissionError(int error);
 // Every open reports here, for the kept files' record; a reset forgets it.
 void NoteFileOpened(std::string_view dosPath, int handle);
 void ForgetOpenedKeptFiles();
+// The host's keeper of the kept files, or null; none while a replay check
+// reads a kept file back.
+KeptFileKeeper* KeeperFor(std::string_view dosPath);
 // The host spellings of names found so far.
 void ForgetSpellings();
 // The numbers that make replacement files' names unique.
