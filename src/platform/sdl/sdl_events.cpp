@@ -2,7 +2,7 @@
 // keyboard gives them, the desktop pointer for the mouse driver, and the
 // window's own requests (close, expose, resize, fullscreen). Input and the
 // close go through the session, which hands them to the machine at its wait
-// points (pc/session.h).
+// points (platform/session/session.h).
 #include <poll.h>
 
 #include <algorithm>

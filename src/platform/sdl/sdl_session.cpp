@@ -1,6 +1,6 @@
-// The SDL2 host's side of the session (pc/session.h): real time, sleeping
-// that wakes for window events, and the choice between a live run, perhaps
-// recorded, and a replay in the window or headless.
+// The SDL2 host's side of the session (platform/session/session.h): real time,
+// sleeping that wakes for window events, and the choice between a live run,
+// perhaps recorded, and a replay in the window or headless.
 #include <unistd.h>
 
 #include <algorithm>

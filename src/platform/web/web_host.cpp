@@ -1,7 +1,7 @@
-// The web host: the session's live run (sdl/session.h) in a browser page.
-// Its wait points hand control back to the page (Asyncify) and sleep there
-// until an event, the next blink or the machine's own deadline, so that a
-// tab whose picture and sound are still costs nothing.
+// The web host: the session's live run (platform/session/session.h) in a
+// browser page. Its waits hand control back to the page (Asyncify) and
+// sleep there until an event, the next blink or the machine's own deadline,
+// so that a tab whose picture and sound are still costs nothing.
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>

@@ -25,9 +25,9 @@ std::int64_t RealMicros();
 double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
 
-// The session (pc/session.h): live, recorded or replayed, as the options
-// ask. StartSession returns false, with a message, when it cannot start;
-// headless replays open no window.
+// The session (platform/session/session.h): live, recorded or replayed, as the
+// options ask. StartSession returns false, with a message, when it cannot
+// start; headless replays open no window.
 struct SessionOptions {
   std::string recordPath;
   std::string replayPath;
