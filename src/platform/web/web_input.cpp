@@ -75,15 +75,15 @@ void PumpEvents() {
       case kMove: {
         const pc::PicturePoint point =
             pc::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
-        pc::session::QueueMouseMove(point.driverX, point.driverY);
+        session::QueueMouseMove(point.driverX, point.driverY);
         break;
       }
       case kButtons:
-        pc::session::QueueMouseButtons(numbers[0] & 7);
+        session::QueueMouseButtons(numbers[0] & 7);
         return;
       case kKey: {
         const std::string key = DosKeyFor(text);
-        if (!key.empty()) pc::session::QueueKey(key);
+        if (!key.empty()) session::QueueKey(key);
         break;
       }
       case kResize:
