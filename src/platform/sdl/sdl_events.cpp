@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 #include "platform/session/session.h"
 
 // The window system's connection, to sleep on it directly.
