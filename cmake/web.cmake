@@ -1,4 +1,4 @@
-# The browser build (emcmake cmake): the same game, machine and rooms as on
+# The browser build (emcmake cmake): the same game, machine and modules as on
 # the desktop, the web host instead of SDL (src/CMakeLists.txt), and a
 # static folder `site` with index.html, morlex.js, morlex.wasm, the packed
 # data and the icons that a desktop build drew (MORLEX_ICON_DIR, that
