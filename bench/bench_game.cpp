@@ -15,12 +15,12 @@
 #include "game/board.h"
 #include "game/play.h"
 #include "gfx/draw.h"
-#include "gfx/title.h"
 #include "input/mouse.h"
 #include "platform/boot.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "ui/title.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -31,10 +31,10 @@
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "scores/high_score_file.h"
 #include "support/machine.h"
 #include "support/score_file.h"
 #include "support/temp_directory.h"
+#include "ui/high_score_update.h"
 
 namespace {
 

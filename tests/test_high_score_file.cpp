@@ -12,6 +12,7 @@
 #include "scores_fixture.h"
 #include "screen_check.h"
 #include "support/machine.h"
+#include "ui/high_score_update.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class HighScoreEnsure : public HighScoreFile,
 TEST_P(HighScoreEnsure, OnlyAMissingOrEmptyFileGetsTheEmptyRecords) {
   const EnsureCase& c = GetParam();
   if (c.before) WriteScores(*c.before);
-  EnsureHighScoreFile();
+  EXPECT_TRUE(EnsureHighScoreFile());
   EXPECT_EQ(ScoreBytes(), c.after);
   EXPECT_EQ(pc::OpenFileCount(), 0);
   EXPECT_FALSE(FaultShown());
@@ -251,7 +252,9 @@ TEST_F(HighScoreFile, MissingDataDirectoryAsksNothing) {
 TEST_F(HighScoreFile, UnwritableDirectoryWithoutAnOverlayCannotCreateTheFile) {
   pc::SetOverlayDirectory("");
   drive->MakeReadOnly(scorestest::kDataDir);
-  EnsureHighScoreFile();
+  EXPECT_FALSE(EnsureHighScoreFile());
+  EXPECT_FALSE(drive->Exists(scorestest::kScoreFile));
+  Win(80, 30.f);
   EXPECT_TRUE(FaultShown());
   EXPECT_FALSE(drive->Exists(scorestest::kScoreFile));
 }
@@ -267,7 +270,7 @@ TEST_F(HighScoreFile, FaultIsToldOnceAndGivenTimeToBeRead) {
   FillBox(0, 0, 319, 199, scorestest::kUnder);
   const std::int64_t again = host::NowMicros();
   Win(80, 30.f);
-  EnsureHighScoreFile();
+  EXPECT_FALSE(ReportHighScoreFault());
   EXPECT_LT(host::NowMicros() - again, 1'000'000);
   EXPECT_TRUE(support::PictureMatches(
       support::PageCopy(0), support::FilledPicture(scorestest::kUnder)));

@@ -9,6 +9,7 @@
 #include "input/mouse.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "scores/high_score_file.h"
 #include "scores_fixture.h"
 #include "screen_check.h"
 #include "support/golden.h"
@@ -42,9 +43,10 @@ class NameEntry : public ::testing::Test {
     FillBox(0, 0, 319, 199, kUnder);
   }
 
-  // Runs the keyboard to its end; the stored winner field.
+  // Runs the keyboard to its end; the winner field as the name is stored.
   std::string Enter(const std::string& script) {
-    const auto end = support::RunScripted(script, EnterName);
+    const auto end =
+        support::RunScripted(script, [] { AssignWinner(EnterName()); });
     EXPECT_EQ(end, support::RunEnd::Returned) << script;
     return std::string(highScoreRecord.winner, sizeof highScoreRecord.winner);
   }

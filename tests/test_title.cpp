@@ -4,9 +4,9 @@
 #include "app/globals.h"
 #include "app/random.h"
 #include "game_support.h"
-#include "gfx/title.h"
 #include "platform/boot.h"
 #include "platform/host.h"
+#include "ui/title.h"
 
 namespace {
 

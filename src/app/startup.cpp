@@ -10,10 +10,10 @@
 #include "game/play.h"
 #include "gfx/font.h"
 #include "gfx/text_screen.h"
-#include "gfx/title.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "ui/menu.h"
+#include "ui/title.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
-#include "scores/high_score_file.h"
 #include "sound/wave.h"
 #include "ui/pointer.h"
 
@@ -82,7 +81,7 @@ void PressBackspace(std::string& name) {
 
 }  // namespace
 
-void EnterName() {
+std::string EnterName() {
   WaitMouseRelease();
   FillBox(60, 30, 259, 169, 0);
   DrawRaisedBox(60, 30, 259, 169, 0);
@@ -112,12 +111,11 @@ void EnterName() {
       } else if (StrictlyInside(x, y, 196, 132, 236, 152)) {
         PlayWave(dataPath + "click.mrx");
         if (name.empty()) name = "Nameless Person";
-        AssignWinner(name);
         MouseCursor(0);
         DrawSunkenBox(196, 132, 236, 152, 7);
         DrawText(210, 139, "OK", 0);
         Delay(0.5f);
-        return;
+        return name;
       }
     }
     WaitMouseRelease();

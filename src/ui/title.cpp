@@ -1,4 +1,4 @@
-#include "gfx/title.h"
+#include "ui/title.h"
 
 #include <cmath>
 
