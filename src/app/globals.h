@@ -1,5 +1,5 @@
-// Every program-wide variable of the game, defined once in globals.cpp with
-// its start value.
+// Every program-wide variable of the game, defined once in globals.cpp and
+// given its start value by ResetGlobals, the start-up's first step.
 #pragma once
 
 #include <cstddef>

@@ -91,10 +91,7 @@ void ReadSoundAnswer() {
 }  // namespace
 
 void RunStartUp() {
-  gameState = 1;
-  mineCount = 80;
-  boardSaved = 0;
-  soundOn = 1;
+  ResetGlobals();
   ClearScreen();
   SeedRandom(pc::TimeOfDay());
   PrintBanner();
