@@ -30,7 +30,7 @@ using support::TempDirectory;
 // The program from the start on a fresh machine, as far as the script goes.
 void RunProgram(const TempDirectory& data, const std::string& script) {
   host::headless::Reset();
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDataDirectoryCandidates({data.Path().string()});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "platform/machine.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int kWinnerBytes = sizeof highScoreRecord.winner;
 constexpr int kFileBytes = kHighScoreRecordCount * kHighScoreRecordBytes;
 
-std::string HighScorePath() { return dataPath + "morlex.hsc"; }
+std::string HighScorePath() { return dataPath + kHighScoreFile; }
 
 std::int64_t RecordOffset(int recordNo) {
   return static_cast<std::int64_t>(recordNo - 1) * kHighScoreRecordBytes;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "app/random.h"
 #include "gfx/draw.h"
@@ -84,6 +85,6 @@ void TitleScreen() {
   for (int n = 1; n < kBlockCount; n += 2) {
     CopyBlock(blockSlots[n], blockBuffer);
     CopyBlock(blockSlots[n + 1], blockBuffer);
-    PlayWave(dataPath + "reveal.mrx");
+    PlayWave(dataPath + kRevealSound);
   }
 }

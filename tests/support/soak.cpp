@@ -704,7 +704,7 @@ Result Run(const Options& options) {
     const int games = std::uniform_int_distribution<int>(
         1, std::min(left, std::max(1, options.games / 4)))(sessions);
     host::headless::Reset(driver.RandomTimeOfDay());
-    pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+    pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
     pc::ResetMachine();
     ResetGlobals();
     pc::SetDataDirectoryCandidates({data->Path().string()});
