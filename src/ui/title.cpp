@@ -68,7 +68,7 @@ void CopyBlock(const BlockSlot& slot, BlockBuffer& buffer) {
 void TitleScreen() {
   menuShown = 1;
   BlockBuffer blockBuffer;
-  BlockSlot blockSlots[kBlockCount + 1];  // numbered from 1
+  BlockSlot blockSlots[kBlockCount + 1];  // 1-based (docs/faithful.md)
 
   SetPages(1, 0);
   DrawMenu();
