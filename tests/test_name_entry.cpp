@@ -10,10 +10,10 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "scores/high_score_file.h"
-#include "scores_fixture.h"
-#include "screen_check.h"
 #include "support/golden.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
+#include "support/screen.h"
 #include "ui/name_entry.h"
 
 namespace {
@@ -34,14 +34,7 @@ std::string Repeat(const std::string& step, int times) {
 
 class NameEntry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    support::FreshMachine();
-    soundOn = 0;
-    LoadInterruptStub();
-    screencheck::LoadShippedFont();
-    SetPages(0, 0);
-    FillBox(0, 0, 319, 199, kUnder);
-  }
+  void SetUp() override { support::FreshScreen({.under = kUnder}); }
 
   // Runs the keyboard to its end; the winner field as the name is stored.
   std::string Enter(const std::string& script) {
@@ -250,7 +243,7 @@ struct SoundCase {
 };
 void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.what; }
 
-class NameEntrySounds : public scorestest::SoundScoresTest,
+class NameEntrySounds : public support::SoundScoresTest,
                         public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(NameEntrySounds, EachPressThatActsPlaysItsEffect) {
