@@ -12,7 +12,11 @@
 #include "platform/dos/dos.h"
 #include "platform/replay/fingerprint.h"
 
-namespace pc::replay {
+namespace host::replay {
+
+using pc::DataMarker;
+using pc::IsKeptFile;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -133,4 +137,4 @@ std::string FindDataDirectory(const std::vector<std::string>& candidates) {
   return found == candidates.end() ? "" : *found;
 }
 
-}  // namespace pc::replay
+}  // namespace host::replay
