@@ -24,7 +24,7 @@
 #include "platform/boot.h"
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/memory/memory_drive.h"
+#include "platform/dos/memory_drive.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/replay/script.h"
@@ -46,7 +46,7 @@ inline void FreshMachine() {
   host::headless::Reset();
   host::headless::SetStallLimit(kStallSeconds);
   host::headless::SetAudioCapture(false);
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDriveRoot(pc::memory_drive::Root());

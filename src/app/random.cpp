@@ -17,6 +17,8 @@ void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
 
 }  // namespace
 
+void ResetRandom() { randomState = kIncrement; }
+
 void SeedRandom(float seed) {
   // Clock readings a few ticks apart differ only in their low bits; two
   // steps spread that difference over the whole state.
