@@ -38,12 +38,9 @@ NAMED_PATH = re.compile(
 # Words that look like files but name none of ours: the runtime, and the
 # page's script, which the browser build writes.
 NOT_FILES = {"Node.js", "morlex.js"}
-# The circle between the high-score file and the name keyboard, which the
-# screens' own high-score update takes apart; once it is gone this list
-# must be emptied.
-KNOWN_CIRCLES = [
-    ["src/scores/high_score_file", "src/ui/name_entry"],
-]
+# Circles allowed for a while, each with its reason; a listed one that is
+# gone is a fault, so the list never outlives them.
+KNOWN_CIRCLES = []
 LINE_COMMENT = {
     ".cpp": "//", ".h": "//", ".c": "//", ".mjs": "//", ".js": "//",
     ".cmake": "#", ".sh": "#", ".py": "#", "CMakeLists.txt": "#",

@@ -35,8 +35,6 @@ std::uint8_t interruptStub[53];
 int gatewayDataLine;
 std::size_t gatewayDataPosition;
 
-std::uint64_t randomState;
-
 void ResetGlobals() {
   gameState = 1;
   mineCount = 80;

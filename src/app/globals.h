@@ -61,8 +61,6 @@ extern std::uint8_t interruptStub[53];
 extern int gatewayDataLine;
 extern std::size_t gatewayDataPosition;
 
-// The random generator's state.
-extern std::uint64_t randomState;
-
-// Puts every variable above back to its start value.
+// Puts every variable above, and the random generator, back to its start
+// value.
 void ResetGlobals();

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/globals.h"
-
 namespace {
 
 constexpr std::uint64_t kMultiplier = 6364136223846793005u;
 constexpr std::uint64_t kIncrement = 1442695040888963407u;
+
+// The generator's whole state; ResetGlobals puts it back through
+// ResetRandom.
+std::uint64_t randomState;
 
 void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
 
