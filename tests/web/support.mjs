@@ -2,10 +2,12 @@
 // fresh profile, the built page served on 127.0.0.1, a player who steps
 // through a script in the tests' format with real pointer and key events,
 // and the headless host's pictures for the recording that the page made.
+import assert from 'node:assert/strict';
 import {execFile, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {after, before} from 'node:test';
 import {promisify} from 'node:util';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
@@ -60,10 +62,22 @@ export async function launchBrowser(profile) {
 
 // python3's own server on a free loopback port; resolves to the address.
 export function serveFolder(folder) {
+  return startServer(
+      ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'], folder);
+}
+
+// The server of make web-run (scripts/serve_site.py), which sends the
+// compressed copies, on a free loopback port.
+export function serveSite(folder) {
+  const script = new URL('../../scripts/serve_site.py', import.meta.url);
+  return startServer(
+      ['-u', script.pathname, folder, '--port', '0', '--quiet'], folder);
+}
+
+function startServer(args, folder) {
   return new Promise((resolve, reject) => {
     const server = spawn(
-        'python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-        {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
+        'python3', args, {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
     let said = '';
     const onData = (chunk) => {
       said += chunk;
@@ -357,4 +371,45 @@ export function keepFailure(name, shown, expected) {
   fs.writeFileSync(path.join(folder, `${name}-page.png`), png(shown));
   fs.writeFileSync(path.join(folder, `${name}-headless.png`), png(expected));
   return folder;
+}
+
+// For a test file: its browser on a fresh profile, make web-run's server
+// on the built page and a work folder, from the arguments SITE_FOLDER
+// NATIVE_TOOLS_FOLDER; ready before the file's tests, gone after them.
+export function useSite(name) {
+  const [folder, tools] = process.argv.slice(2);
+  const site = {folder, tools, work: temporaryFolder(`morlex-web-${name}-`)};
+  before(async () => {
+    assert.ok(
+        folder && fs.existsSync(path.join(folder, 'index.html')),
+        `no built page in '${folder}'`);
+    ({server: site.server, address: site.address} = await serveSite(folder));
+    site.browser = await launchBrowser(path.join(site.work, 'profile'));
+  });
+  after(async () => {
+    if (site.browser) await site.browser.close();
+    if (site.server) site.server.kill();
+    fs.rmSync(site.work, {recursive: true, force: true});
+  });
+  return site;
+}
+
+// Every snap of the player held to the headless host's frame for the
+// page's recording of the same run.
+export async function expectHeadlessPictures(player, tools, folder, name) {
+  const recording = withSnaps(await player.recording(), player.snaps);
+  const reference = await headlessReference(tools, recording, folder);
+  assert.equal(
+      reference.status, 0,
+      `the headless replay of the page's run: ${reference.said}`);
+  for (const snap of player.snaps) {
+    const expected = reference.frames.get(snap.name);
+    assert.ok(expected, `no headless frame for '${snap.name}'`);
+    const difference = firstDifference(snap.picture, expected);
+    if (difference) {
+      const kept = keepFailure(`${name}-${snap.name}`, snap.picture, expected);
+      assert.fail(`at '${snap.name}': ${difference} (pictures in ${kept})`);
+    }
+  }
+  return reference;
 }

@@ -165,8 +165,13 @@ Module['page'] = (function() {
       return;
     }
     // The browser keeps its own shortcuts; an on-screen keyboard's keys
-    // come as typed text.
+    // come as typed text. The game needs no Tab, which moves between the
+    // page's own buttons, and a focused button keeps the keys that press it.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    if (event.key === 'Tab') return;
+    if ((event.key === 'Enter' || event.key === ' ') &&
+        event.target instanceof HTMLButtonElement)
+      return;
     if (event.key === 'Unidentified' || event.key === 'Process' ||
         event.isComposing)
       return;
@@ -192,7 +197,12 @@ Module['page'] = (function() {
     typing = document.getElementById('typing');
     if (typing) typing.addEventListener('input', onTyped);
     const button = document.getElementById('fullscreen');
-    if (button) button.addEventListener('click', toggleFullscreen);
+    if (button)
+      button.addEventListener('click', (event) => {
+        toggleFullscreen();
+        // Clicked with the pointer, it leaves the keys to the game.
+        if (event.detail > 0) button.blur();
+      });
   }
 
   // The player's files: IndexedDB under /persist, read before the game
@@ -344,7 +354,10 @@ Module['page'] = (function() {
             new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
       context.putImageData(image, 0, 0, x, y, w, h);
       ++state.drawnRects;
-      if (!state.firstPictureMs) state.firstPictureMs = performance.now();
+      if (!state.firstPictureMs) {
+        state.firstPictureMs = performance.now();
+        if (Module['onFirstPicture']) Module['onFirstPicture']();
+      }
     },
 
     // For tests: a file of the page's file system as text, and a stored
@@ -419,6 +432,8 @@ Module['page'] = (function() {
     // The program has ended: the last screen stays, with a way back in.
     end(status, message) {
       state.ended = true;
+      // The game no longer draws its own pointer.
+      canvas.classList.add('ended');
       if (message) console.error('morlex:' + message);
       const panel = document.getElementById('ended');
       if (panel) {
