@@ -2,4 +2,4 @@
 # The page's own controls (tests/web/controls.test.mjs): the pointer and the
 # keys after the end, Tab, the canvas's role, the Fullscreen button beside
 # the picture.
-exec bash "$3/tests/web/run.sh" controls.test.mjs "$@"
+MORLEX_WEB_TEST=controls.test.mjs exec bash "$(dirname "$0")/web_page.sh" "$@"

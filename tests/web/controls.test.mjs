@@ -5,18 +5,20 @@
 //   node controls.test.mjs SITE_FOLDER NATIVE_TOOLS_FOLDER
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, before, test} from 'node:test';
 
-import {expectHeadlessPictures, kViewport, Player, useSite, waitIdle} from './support.mjs';
+import {closeSite, expectHeadlessPicturesOf, kViewport, openGamePage, openSite, Player, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
 
-const site = useSite('controls');
+const [folder, tools] = testArguments();
+const work = temporaryFolder('morlex-web-controls-');
+let opened, browser, address;
 
-async function openGame(context, extra = '', viewport = kViewport) {
-  const page = await context.newPage();
-  await page.setViewport(viewport);
-  await page.goto(`${site.address}?time=36000&record=1${extra}`);
-  await waitIdle(page);
-  return page;
+before(
+    async () => ({browser, address} = opened = await openSite(folder, work)));
+after(() => closeSite(opened, work));
+
+function openGame(context, extra = '', viewport = kViewport) {
+  return openGamePage(context, address, viewport, extra);
 }
 
 const cursorOverPicture = (page) =>
@@ -44,7 +46,7 @@ for (const end of kEnds) {
       `after ${end.how} the pointer shows and '${end.key}' on the ` +
           'focused "Play again" starts again',
       async () => {
-        const context = await site.browser.createBrowserContext();
+        const context = await browser.createBrowserContext();
         const page = await openGame(context, end.extra);
         assert.equal(await cursorOverPicture(page), 'none');
         await new Player(page).play(end.script);
@@ -67,7 +69,7 @@ test(
     'Tab moves to the page\'s buttons, whose keys stay theirs, and the ' +
         'game gets none of them',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await openGame(context);
       const keysRecorded = async () =>
           (await new Player(page).recording()).match(/^key /gm)?.length ?? 0;
@@ -94,7 +96,7 @@ test(
 test(
     'the picture is an image with a name for assistive technology',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await openGame(context);
       const tree = await page.accessibility.snapshot({interestingOnly: true});
       const images = [];
@@ -142,7 +144,7 @@ test(
     'the Fullscreen button never covers the picture, which takes all the ' +
         'room the button leaves',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await openGame(context, '', kWindows[0]);
       for (const size of kWindows) {
         await resize(page, size);
@@ -170,7 +172,7 @@ test(
     'with the picture above the button, a click lands where the picture ' +
         'shows',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await openGame(context, '', {width: 1024, height: 768});
       const player = new Player(page);
       await player.play(`
@@ -178,7 +180,6 @@ test(
          click 232 152
          click 100 64
          snap mine-count`);
-      await expectHeadlessPictures(
-          player, site.tools, path.join(site.work, 'strip'), 'strip');
+      await expectHeadlessPicturesOf(tools, work, player, 'strip');
       await context.close();
     });

@@ -8,11 +8,17 @@ import {execFileSync} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, before, test} from 'node:test';
 
-import {expectHeadlessPictures, kViewport, Player, serveSite, useSite, waitIdle} from './support.mjs';
+import {closeSite, expectHeadlessPicturesOf, kViewport, openSite, Player, serveSite, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
 
-const site = useSite('install');
+const [folder, tools] = testArguments();
+const work = temporaryFolder('morlex-web-install-');
+// Each test serves the page itself, to stop its server or change its files.
+let opened, browser;
+
+before(async () => ({browser} = opened = await openSite(folder, work)));
+after(() => closeSite(opened, work));
 
 // A visit of the game that lasts until its service worker is active, and
 // so its build is kept.
@@ -37,10 +43,10 @@ test(
     'Chromium finds nothing against installing the page, whose manifest ' +
         'names it, its icons and how it shows',
     async () => {
-      const {server, address} = await serveSite(site.folder);
+      const {server, address} = await serveSite(folder);
       try {
         // A profile's own context: a private one can never install.
-        const page = await visit(site.browser.defaultBrowserContext(), address);
+        const page = await visit(browser.defaultBrowserContext(), address);
         const session = await page.createCDPSession();
         const {installabilityErrors} =
             await session.send('Page.getInstallabilityErrors');
@@ -65,7 +71,7 @@ test(
             });
         const sizes = manifest.icons.map((icon) => {
           const [width, height] =
-              pngSize(fs.readFileSync(path.join(site.folder, icon.src)));
+              pngSize(fs.readFileSync(path.join(folder, icon.src)));
           assert.equal(icon.sizes, `${width}x${height}`, icon.src);
           return width;
         });
@@ -81,7 +87,6 @@ test(
 async function playToBoard(page, name) {
   const player = new Player(page);
   await player.play(`
-     snap question
      key 2
      snap title
      click 232 152
@@ -89,8 +94,7 @@ async function playToBoard(page, name) {
      click 100 64
      click 220 144
      snap board`);
-  await expectHeadlessPictures(
-      player, site.tools, path.join(site.work, name), name);
+  await expectHeadlessPicturesOf(tools, work, player, name);
 }
 
 async function offlinePage(context) {
@@ -104,8 +108,8 @@ test(
     'after one visit the page loads and plays with the network cut and ' +
         'the server gone',
     async () => {
-      const context = await site.browser.createBrowserContext();
-      const {server, address} = await serveSite(site.folder);
+      const context = await browser.createBrowserContext();
+      const {server, address} = await serveSite(folder);
       const first = await visit(context, address);
       await first.close();
       server.kill();
@@ -149,11 +153,11 @@ test(
     'after a rebuild a later visit runs the new build, all of it, and no ' +
         'page mixes two builds',
     async () => {
-      const copy = path.join(site.work, 'site');
-      fs.cpSync(site.folder, copy, {recursive: true});
+      const copy = path.join(work, 'site');
+      fs.cpSync(folder, copy, {recursive: true});
       const names = fs.readdirSync(copy).filter(
           (name) => !/\.(gz|br)$/.test(name) && name !== 'sw.js');
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const {server, address} = await serveSite(copy);
       const first = await visit(context, address);
       await first.close();

@@ -7,12 +7,25 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, before, test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {kViewport, useSite, waitIdle} from './support.mjs';
+import {closeSite, kViewport, openSite, serveSite, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
 
-const site = useSite('load');
+const [folder, tools] = testArguments();
+const work = temporaryFolder('morlex-web-load-');
+let opened, browser, address;
+// make web-run's server, which sends the compressed copies.
+let compressing;
+
+before(async () => {
+  ({browser, address} = opened = await openSite(folder, work));
+  compressing = await serveSite(folder);
+});
+after(async () => {
+  if (compressing) compressing.server.kill();
+  await closeSite(opened, work);
+});
 
 const kGameParts = ['morlex.js', 'morlex.wasm', 'morlex.data'];
 
@@ -20,7 +33,7 @@ test(
     'over a slow link the page says how many bytes of the game have come, ' +
         'until its first picture',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(kViewport);
       // Every change of the line, as it was shown.
@@ -53,14 +66,13 @@ test(
         uploadThroughput: 750e3 / 8,
       });
       await page.goto(
-          `${site.address}?time=36000`, {waitUntil: 'domcontentloaded'});
+          `${compressing.address}?time=36000`, {waitUntil: 'domcontentloaded'});
       await waitIdle(page, 60, 60000);
       const lines = await page.evaluate(() => window.loadingLines);
 
       const totalKiB = Math.round(
           kGameParts.reduce(
-              (sum, name) =>
-                  sum + fs.statSync(path.join(site.folder, name)).size,
+              (sum, name) => sum + fs.statSync(path.join(folder, name)).size,
               0) /
           1024);
       assert.match(lines[0].text, /^Loading MORLEX/);
@@ -115,7 +127,7 @@ const kFailures = [
 
 for (const failure of kFailures) {
   test(`a load that fails says so in the page: ${failure.what}`, async () => {
-    const context = await site.browser.createBrowserContext();
+    const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setRequestInterception(true);
     page.on('request', (request) => {
@@ -124,7 +136,7 @@ for (const failure of kFailures) {
       if (failure.answer === 'failed') return request.abort('failed');
       return request.respond(failure.answer);
     });
-    await page.goto(`${site.address}?time=36000`);
+    await page.goto(`${address}?time=36000`);
     await page.waitForFunction(
         () =>
             document.getElementById('loading').getAttribute('role') === 'alert',
@@ -149,11 +161,11 @@ test(
     'opened from a file, the page says that the folder must be served, ' +
         'and how',
     async () => {
-      const context = await site.browser.createBrowserContext();
+      const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const requests = [];
       page.on('request', (request) => requests.push(request.url()));
-      await page.goto(`file://${path.join(site.folder, 'index.html')}`);
+      await page.goto(`file://${path.join(folder, 'index.html')}`);
       const said = await page.$eval('#loading', (line) => line.textContent);
       assert.match(said, /web server/);
       assert.match(said, /make web-run/);
@@ -188,17 +200,15 @@ test(
     'make web writes a compressed copy beside each file, which the server ' +
         'sends where the browser accepts it',
     async () => {
-      const compressible =
-          fs.readdirSync(site.folder)
-              .filter(
-                  (name) => /\.(html|js|wasm|data|webmanifest)$/.test(name));
+      const compressible = fs.readdirSync(folder).filter(
+          (name) => /\.(html|js|wasm|data|webmanifest)$/.test(name));
       assert.ok(compressible.length >= 6, compressible.join(' '));
       for (const name of compressible) {
-        const bytes = fs.readFileSync(path.join(site.folder, name));
-        const copy = fs.readFileSync(path.join(site.folder, name + '.gz'));
+        const bytes = fs.readFileSync(path.join(folder, name));
+        const copy = fs.readFileSync(path.join(folder, name + '.gz'));
         assert.ok(copy.length < bytes.length, `${name}.gz is no smaller`);
         assert.ok(zlib.gunzipSync(copy).equals(bytes), `${name}.gz differs`);
-        const url = site.address + (name === 'index.html' ? '' : name);
+        const url = compressing.address + (name === 'index.html' ? '' : name);
         const cases = [
           {accept: 'gzip, deflate, br', encodings: ['br', 'gzip']},
           {accept: 'gzip;q=1, br;q=0', encodings: ['gzip']},
@@ -214,7 +224,7 @@ test(
               encodings.includes(encoding),
               `${name} for '${accept}' came as ${encoding}`);
           if (encoding === 'br' &&
-              !fs.existsSync(path.join(site.folder, name + '.br')))
+              !fs.existsSync(path.join(folder, name + '.br')))
             assert.fail(`${name} came as br with no copy`);
           const body =
               encoding ? kDecoders[encoding](answer.body) : answer.body;
@@ -222,6 +232,6 @@ test(
           assert.equal(answer.headers['vary'], 'Accept-Encoding');
         }
       }
-      const wasm = await get(site.address + 'morlex.wasm', {});
+      const wasm = await get(compressing.address + 'morlex.wasm', {});
       assert.equal(wasm.headers['content-type'], 'application/wasm');
     });

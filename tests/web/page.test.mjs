@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {boardOf, canvasPicture, expectHeadlessPictures as expectPictures, findChromium, firstDifference, kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle,} from './support.mjs';
+import {boardOf, canvasPicture, findChromium, firstDifference, headlessReference, keepFailure, kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle, withSnaps,} from './support.mjs';
 
 const [site, tools] = process.argv.slice(2).length >= 2 ?
     process.argv.slice(2) :
@@ -50,7 +50,22 @@ async function openGame(
 // Compares every snap of the player with the headless host's frame for the
 // page's recording; returns the reference for further checks.
 async function expectHeadlessPictures(player, name) {
-  return expectPictures(player, tools, path.join(work, name), name);
+  const recording = withSnaps(await player.recording(), player.snaps);
+  const reference =
+      await headlessReference(tools, recording, path.join(work, name));
+  assert.equal(
+      reference.status, 0,
+      `the headless replay of the page's run: ${reference.said}`);
+  for (const snap of player.snaps) {
+    const expected = reference.frames.get(snap.name);
+    assert.ok(expected, `no headless frame for '${snap.name}'`);
+    const difference = firstDifference(snap.picture, expected);
+    if (difference) {
+      const kept = keepFailure(`${name}-${snap.name}`, snap.picture, expected);
+      assert.fail(`at '${snap.name}': ${difference} (pictures in ${kept})`);
+    }
+  }
+  return reference;
 }
 
 // The name keyboard's letter keys: 13 a row on a 12-pixel pitch.

@@ -2,12 +2,10 @@
 // fresh profile, the built page served on 127.0.0.1, a player who steps
 // through a script in the tests' format with real pointer and key events,
 // and the headless host's pictures for the recording that the page made.
-import assert from 'node:assert/strict';
 import {execFile, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before} from 'node:test';
 import {promisify} from 'node:util';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
@@ -373,43 +371,70 @@ export function keepFailure(name, shown, expected) {
   return folder;
 }
 
-// For a test file: its browser on a fresh profile, make web-run's server
-// on the built page and a work folder, from the arguments SITE_FOLDER
-// NATIVE_TOOLS_FOLDER; ready before the file's tests, gone after them.
-export function useSite(name) {
-  const [folder, tools] = process.argv.slice(2);
-  const site = {folder, tools, work: temporaryFolder(`morlex-web-${name}-`)};
-  before(async () => {
-    assert.ok(
-        folder && fs.existsSync(path.join(folder, 'index.html')),
-        `no built page in '${folder}'`);
-    ({server: site.server, address: site.address} = await serveSite(folder));
-    site.browser = await launchBrowser(path.join(site.work, 'profile'));
-  });
-  after(async () => {
-    if (site.browser) await site.browser.close();
-    if (site.server) site.server.kill();
-    fs.rmSync(site.work, {recursive: true, force: true});
-  });
-  return site;
+// A page of the game at the fixed time of day that seeds the mines, making
+// its recording; `prepare` runs before the page loads.
+export async function openGamePage(
+    context, address, viewport = kViewport, extra = '', prepare = null) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.problems = problems;
+  if (prepare) await prepare(page);
+  await page.setViewport(viewport);
+  await page.goto(`${address}?time=36000&record=1${extra}`);
+  await waitIdle(page);
+  return page;
 }
 
-// Every snap of the player held to the headless host's frame for the
-// page's recording of the same run.
-export async function expectHeadlessPictures(player, tools, folder, name) {
+// Fails unless every snap of the player is the headless host's frame for
+// the page's recording; returns the reference for further checks.
+export async function expectHeadlessPicturesOf(tools, folder, player, name) {
   const recording = withSnaps(await player.recording(), player.snaps);
-  const reference = await headlessReference(tools, recording, folder);
-  assert.equal(
-      reference.status, 0,
-      `the headless replay of the page's run: ${reference.said}`);
+  const reference =
+      await headlessReference(tools, recording, path.join(folder, name));
+  if (reference.status !== 0)
+    throw new Error(`the headless replay of the page's run: ${reference.said}`);
   for (const snap of player.snaps) {
     const expected = reference.frames.get(snap.name);
-    assert.ok(expected, `no headless frame for '${snap.name}'`);
+    if (!expected) throw new Error(`no headless frame for '${snap.name}'`);
     const difference = firstDifference(snap.picture, expected);
     if (difference) {
       const kept = keepFailure(`${name}-${snap.name}`, snap.picture, expected);
-      assert.fail(`at '${snap.name}': ${difference} (pictures in ${kept})`);
+      throw new Error(`at '${snap.name}': ${difference} (pictures in ${kept})`);
     }
   }
   return reference;
+}
+
+// What a test file is given: the built page's folder and the native tools'
+// folder, on its command line or in $MORLEX_WEB_TEST_ARGS.
+export function testArguments() {
+  const given = process.argv.slice(2);
+  return given.length >= 2 ?
+      given :
+      (process.env.MORLEX_WEB_TEST_ARGS || '').split(' ');
+}
+
+// The built page served on 127.0.0.1, and chromium on a fresh profile in
+// `work`; closeSite ends both and removes `work`.
+export async function openSite(site, work) {
+  if (!site || !fs.existsSync(path.join(site, 'index.html')))
+    throw new Error(`no built page in '${site}'`);
+  if (!findChromium()) throw new Error('no chromium on PATH (or in $CHROMIUM)');
+  const {server, address} = await serveFolder(site);
+  try {
+    const browser = await launchBrowser(path.join(work, 'profile'));
+    return {server, address, browser};
+  } catch (failure) {
+    server.kill();
+    throw failure;
+  }
+}
+
+export async function closeSite(opened, work) {
+  if (opened) {
+    await opened.browser.close();
+    opened.server.kill();
+  }
+  fs.rmSync(work, {recursive: true, force: true});
 }
