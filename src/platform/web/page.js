@@ -165,9 +165,10 @@ Module['page'] = (function() {
       return;
     }
     // The browser keeps its own shortcuts; an on-screen keyboard's keys
-    // come as typed text. The game needs no Tab, which moves between the
-    // page's own buttons, and a focused button keeps the keys that press it.
+    // come as typed text.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    // The game needs no Tab, which moves between the page's own buttons;
+    // a focused button keeps the keys that press it.
     if (event.key === 'Tab') return;
     if ((event.key === 'Enter' || event.key === ' ') &&
         event.target instanceof HTMLButtonElement)
@@ -197,12 +198,7 @@ Module['page'] = (function() {
     typing = document.getElementById('typing');
     if (typing) typing.addEventListener('input', onTyped);
     const button = document.getElementById('fullscreen');
-    if (button)
-      button.addEventListener('click', (event) => {
-        toggleFullscreen();
-        // Clicked with the pointer, it leaves the keys to the game.
-        if (event.detail > 0) button.blur();
-      });
+    if (button) button.addEventListener('click', toggleFullscreen);
   }
 
   // The player's files: IndexedDB under /persist, read before the game
