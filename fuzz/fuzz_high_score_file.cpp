@@ -11,8 +11,8 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "scores/high_score_file.h"
 #include "support/score_file.h"
+#include "ui/high_score_update.h"
 #include "ui/high_scores.h"
 
 namespace {

@@ -44,7 +44,7 @@ inline void FreshMachine() {
   host::headless::Reset();
   host::headless::SetStallLimit(kStallSeconds);
   host::headless::SetAudioCapture(false);
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDriveRoot(Drive().string());

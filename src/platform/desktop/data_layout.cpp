@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace pc {
+namespace host::desktop {
 namespace {
 
 std::string Variable(const char* name) {
@@ -29,8 +29,8 @@ std::string PlayerDataHome() {
 
 }  // namespace
 
-DataLayout FindDataLayout(const std::string& binaryDirectory) {
-  DataLayout layout;
+pc::DataLayout FindDataLayout(const std::string& binaryDirectory) {
+  pc::DataLayout layout;
   if (!binaryDirectory.empty()) {
     // Both relative paths are the build's own: from the binary to the data
     // in the build tree and in the installed tree.
@@ -72,4 +72,4 @@ std::string BinaryDirectory() {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace pc
+}  // namespace host::desktop

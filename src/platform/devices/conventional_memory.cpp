@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/devices/internal.h"
 #include "platform/machine.h"
 
 namespace pc {

@@ -11,6 +11,5 @@ constexpr std::size_t kPhysicalMemoryBytes = std::size_t{1} << 20;
 
 // kPhysicalMemoryBytes bytes; physical address a is PhysicalMemory()[a].
 std::uint8_t* PhysicalMemory();
-void ResetConventionalMemory();
 
 }  // namespace pc
