@@ -124,11 +124,12 @@ $(WEB_BUILD)/CMakeCache.txt:
 web: game setup-web $(WEB_BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
-	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size $(WEB_BUILD)/site | cut -f1) KiB)"
+	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size --exclude='*.gz' --exclude='*.br' $(WEB_BUILD)/site | cut -f1) KiB, and a gzip copy beside each file)"
 
+# Compressed copies go to browsers that accept them.
 web-run: web
 	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
-	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@python3 scripts/serve_site.py $(WEB_BUILD)/site --port $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
