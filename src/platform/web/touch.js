@@ -93,7 +93,11 @@ Module['touch'] = (function() {
 
   function showMark(point) {
     const below = point.y < kMarkAbovePixels + kMarkRadiusPixels;
-    mark.style.left = point.x + 'px';
+    const width = page.stage.clientWidth;
+    mark.style.left =
+        Math.min(
+            width - kMarkRadiusPixels, Math.max(kMarkRadiusPixels, point.x)) +
+        'px';
     mark.style.top =
         (below ? point.y + kMarkAbovePixels : point.y - kMarkAbovePixels) +
         'px';
