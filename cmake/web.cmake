@@ -6,11 +6,6 @@
 set(MORLEX_ICON_DIR "" CACHE PATH "The icons a desktop build drew (its build's icons/)")
 
 add_subdirectory(src)
-# The page lays its files out itself (web_files.cpp); the window's layout,
-# which the session's target holds, is built but never asked.
-target_compile_definitions(morlex_session PRIVATE
-  MORLEX_DATA_FROM_BUILT_BINARY="data"
-  MORLEX_DATA_FROM_INSTALLED_BINARY="../share/morlex")
 
 set(MORLEX_SITE ${CMAKE_BINARY_DIR}/site)
 set(MORLEX_WEB_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/web)

@@ -13,14 +13,15 @@ import sys
 ROOMS = [
     ("program", r"app/main\.cpp$"),
     ("game", r"(app|game|gfx|ui|scores|input|sound)/"),
-    ("machine api", r"platform/machine\.h$"),
-    ("host api", r"platform/host\.h$"),
-    ("machine", r"platform/(boot\.h$|machine/)"),
+    ("machine api", r"platform/machine_api/"),
+    ("host api", r"platform/host_api/"),
+    ("machine", r"platform/machine/"),
     ("devices", r"platform/devices/"),
     ("dos", r"platform/dos/"),
     ("replay", r"platform/replay/"),
     ("present", r"platform/present/"),
-    ("session", r"platform/sdl/(session|host_options|data_layout)\."),
+    ("session", r"platform/session/"),
+    ("desktop", r"platform/desktop/"),
     ("sdl", r"platform/sdl/"),
     ("headless", r"platform/headless/"),
     ("web", r"platform/web/"),
@@ -40,9 +41,9 @@ ALLOWED = {
     "machine": {"devices", "dos", "machine api", "host api"},
     "replay": {"devices", "dos", "machine api", "host api"},
     "present": {"devices", "machine api"},
-    "session": {"present", "replay", "devices", "dos", "machine api",
-                "host api"},
-    "sdl": {"session", "present", "replay", "devices", "dos", "machine",
+    "session": {"replay", "devices", "dos", "machine api", "host api"},
+    "desktop": {"present", "devices", "dos"},
+    "sdl": {"session", "desktop", "present", "replay", "devices", "dos", "machine",
             "machine api", "host api"},
     "headless": {"replay", "devices", "dos", "machine api", "host api"},
     "web": {"session", "present", "replay", "devices", "dos", "machine",
@@ -59,6 +60,10 @@ SOURCE_FOLDERS = ["src", "tests", "bench", "fuzz", "packaging", "tools"]
 SOURCE_ENDINGS = (".cpp", ".h", ".c")
 
 
+# The modules' include/ and internal/ folders, where their headers lie.
+INCLUDE_ROOTS = []
+
+
 def room_of(path_in_src):
     for room, pattern in ROOMS:
         if re.match(pattern, path_in_src):
@@ -70,7 +75,7 @@ def resolve(root, including, name):
     """The project file that an include names, or None for a system one."""
     candidates = [os.path.join(os.path.dirname(including), name)]
     candidates += [os.path.join(root, folder, name)
-                   for folder in ("src", "tests")]
+                   for folder in ["src", "tests"] + INCLUDE_ROOTS]
     for candidate in candidates:
         if os.path.isfile(candidate):
             return os.path.relpath(os.path.realpath(candidate), root)
@@ -115,6 +120,11 @@ def main():
                            os.path.join(os.path.dirname(__file__), ".."))
     faults = []
     graph = {}
+    platform = os.path.join(root, "src", "platform")
+    for module in sorted(os.listdir(platform)):
+        for kind in ("include", "internal"):
+            if os.path.isdir(os.path.join(platform, module, kind)):
+                INCLUDE_ROOTS.append(os.path.join("src", "platform", module, kind))
     for path in project_files(root):
         with open(os.path.join(root, path), encoding="utf-8") as source:
             text = source.read()

@@ -9,7 +9,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/sdl/data_layout.h"
+#include "platform/desktop/data_layout.h"
 #include "support/dos_sandbox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/host_options.h"
+#include "platform/desktop/host_options.h"
 
 namespace {
 

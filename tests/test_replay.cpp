@@ -23,7 +23,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/script.h"
 #include "platform/replay/script_player.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "support/machine.h"
 #include "support/replay.h"
 #include "support/temp_directory.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/devices/devices.h"
-#include "platform/devices/machine_time.h"
+#include "platform/machine_time.h"
 #include "platform/dos/dos.h"
 #include "platform/replay/fingerprint.h"
 

@@ -11,7 +11,7 @@
 #include "platform/host.h"
 #include "platform/present/audio_stream.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 namespace host {
 namespace {

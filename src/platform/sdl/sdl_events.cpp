@@ -14,7 +14,7 @@
 #include "platform/host.h"
 #include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 // The window system's connection, to sleep on it directly.
 #include <SDL_syswm.h>

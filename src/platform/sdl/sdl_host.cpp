@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/sdl/data_layout.h"
-#include "platform/sdl/host_options.h"
-#include "platform/sdl/session.h"
+#include "platform/desktop/data_layout.h"
+#include "platform/desktop/host_options.h"
+#include "platform/session/session.h"
 
 namespace host {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/replay/replay_file.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"

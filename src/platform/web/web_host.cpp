@@ -11,7 +11,7 @@
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"

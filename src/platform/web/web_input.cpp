@@ -12,7 +12,7 @@
 
 #include "platform/present/typed_text.h"
 #include "platform/present/viewport.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {

@@ -1,4 +1,4 @@
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/devices/devices.h"
-#include "platform/devices/machine_time.h"
+#include "platform/machine_time.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/replay/fingerprint.h"

@@ -71,7 +71,7 @@ bool WaitForEvents(std::int64_t micros);
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();
 
-// On a Wayland compositor (sdl_wayland.cpp). ConnectWayland is false
+// On a Wayland compositor (wayland_presenter.cpp). ConnectWayland is false
 // elsewhere, and so is OpenWaylandFramebuffer, which puts a framebuffer of
 // our own in place of SDL's, which goes through an OpenGL renderer there.
 bool ConnectWayland(SDL_Window* window);

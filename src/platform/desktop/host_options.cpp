@@ -1,4 +1,4 @@
-#include "platform/sdl/host_options.h"
+#include "platform/desktop/host_options.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "platform/sdl/data_layout.h"
+#include "platform/desktop/data_layout.h"
 
 #include <unistd.h>
 
