@@ -175,21 +175,31 @@ for (const phone of kPhones) {
         // over 0.4 s, then the flag comes, with a vibration.
         await waitIdle(page);
         const mine = await pointFor(page, ...board.mines.at(-1));
-        await page.touchscreen.touchStart(mine.x, mine.y);
-        const early = await page.evaluate(() => {
-          const mark = document.getElementById('press-mark');
-          const r = mark.getBoundingClientRect();
-          const fill = mark.querySelector('.fill').getAnimations()[0];
-          return {
-            shown: !mark.hidden && r.width > 0,
-            x: r.left + r.width / 2,
-            y: r.top + r.height / 2,
-            radius: r.width / 2,
-            flagged: Module.touch.state.flagMs >= Module.touch.state.downMs,
-            duration: fill && fill.effect.getTiming().duration,
-            elapsed: fill && fill.currentTime,
-          };
+        // What the ring is at the first frame after the finger lands.
+        await page.evaluate(() => {
+          window.early = new Promise((resolve) => {
+            document.getElementById('stage').addEventListener(
+                'pointerdown',
+                () => requestAnimationFrame(() => {
+                  const mark = document.getElementById('press-mark');
+                  const r = mark.getBoundingClientRect();
+                  const fill = mark.querySelector('.fill').getAnimations()[0];
+                  const {flagMs, downMs} = Module.touch.state;
+                  resolve({
+                    shown: !mark.hidden && r.width > 0,
+                    x: r.left + r.width / 2,
+                    y: r.top + r.height / 2,
+                    radius: r.width / 2,
+                    flagged: flagMs >= downMs,
+                    duration: fill && fill.effect.getTiming().duration,
+                    elapsed: fill && fill.currentTime,
+                  });
+                }),
+                {once: true});
+          });
         });
+        await page.touchscreen.touchStart(mine.x, mine.y);
+        const early = await page.evaluate(() => window.early);
         assert.ok(early.shown, 'no ring at the start of the press');
         assert.equal(early.flagged, false, 'flagged before 400 ms');
         assert.equal(early.duration, 400);
@@ -233,9 +243,9 @@ for (const phone of kPhones) {
             Math.abs(moved.width - zoomed.width) < 1 &&
                 (moved.left !== zoomed.left || moved.top !== zoomed.top),
             'two fingers did not move the picture');
+        const still = [[mx - 40, my], [mx + 40, my]];
         await twoFingers(
-            client, [[mx - 40, my], [mx + 40, my]],
-            [[mx - 40, my], [mx + 40, my]], {secondAfterMs: 100, holdMs: 600});
+            client, still, still, {secondAfterMs: 100, holdMs: 600});
         assert.equal(
             (await recorded(player)).clicks, before.clicks,
             'two fingers clicked');
@@ -273,10 +283,7 @@ for (const phone of kPhones) {
               Math.abs(r.top - picture.top) < 1;
         };
         assert.equal(await whole(), false);
-        for (let i = 0; i < 2; ++i)
-          await twoFingers(
-              client, [[mx - 40, my], [mx + 40, my]],
-              [[mx - 40, my], [mx + 40, my]]);
+        for (let i = 0; i < 2; ++i) await twoFingers(client, still, still);
         assert.ok(await whole(), 'a double tap with two fingers');
         await twoFingers(
             client, [[mx - 20, my], [mx + 20, my]],
