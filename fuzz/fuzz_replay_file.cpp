@@ -28,7 +28,7 @@ std::string Written(const pc::script::Script& recording) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::WriteDriveFile("input.mrr", data, size);
-  const std::string path = (fuzz::Drive() / "input.mrr").string();
+  const std::string path = pc::memory_drive::Path("input.mrr");
   pc::script::Script recording;
   std::string error;
   if (!pc::replay::ReadRecording(path, recording, error)) {

@@ -106,7 +106,7 @@ std::ostream& operator<<(std::ostream& out, const Observed& o) {
 
 // Real time that moves only when the session sleeps or a wait point does
 // work, and events that the "player" makes at given real times.
-class FakeOutside final : public pc::session::Outside {
+class FakeLiveHost final : public host::session::LiveHost {
  public:
   std::int64_t RealMicros() override { return realMicros; }
   void Pump() override {
@@ -119,7 +119,7 @@ class FakeOutside final : public pc::session::Outside {
   }
   void Sleep(std::int64_t untilMicros) override {
     ++sleeps;
-    // As a real outside, it looks around now and then while nothing comes.
+    // As a real host, it looks around now and then while nothing comes.
     std::int64_t wake = untilMicros == host::kNoDeadline
                             ? realMicros + kLongestSleepMicros
                             : untilMicros;
@@ -174,40 +174,40 @@ TEST(LiveSession, ItsRecordingReplaysToTheSameMachineAtEveryWaitPoint) {
   const std::vector<WaitPoint> waits = GameLikeWaits();
 
   IdleTheHeadlessPlayer();
-  FakeOutside outside;
-  using namespace pc::session;
+  FakeLiveHost liveHost;
+  using namespace host::session;
   const std::string extendedKey("\0\x91", 2);
   // Typed during the first pause: reaches the buffer during the pause.
-  outside.events.insert({120'000, [] { QueueKey("x"); }});
-  outside.events.insert({150'000, [] { QueueKey("1"); }});
+  liveHost.events.insert({120'000, [] { QueueKey("x"); }});
+  liveHost.events.insert({150'000, [] { QueueKey("1"); }});
   // While the game polls: one event per poll, the two moves as one.
-  outside.events.insert({400'000, [] {
+  liveHost.events.insert({400'000, [] {
                            QueueMouseMove(10, 20);
                            QueueMouseMove(12, 20);
                            QueueMouseButtons(1);
                            QueueMouseButtons(0);
                          }});
-  outside.events.insert({450'000, [] { QueueMouseMove(12, 20); }});
+  liveHost.events.insert({450'000, [] { QueueMouseMove(12, 20); }});
   // During the sound, during the second pause, and at the last polls.
-  outside.events.insert({2'200'000, [] { QueueMouseMove(300, 100); }});
-  outside.events.insert({2'700'000, [&] {
+  liveHost.events.insert({2'200'000, [] { QueueMouseMove(300, 100); }});
+  liveHost.events.insert({2'700'000, [&] {
                            QueueMouseButtons(2);
                            QueueKey(extendedKey);
                          }});
-  outside.events.insert({3'200'000, [] { QueueMouseButtons(0); }});
+  liveHost.events.insert({3'200'000, [] { QueueMouseButtons(0); }});
   std::string error;
-  ASSERT_TRUE(StartLive(outside, {36000.25, "test", path}, error)) << error;
+  ASSERT_TRUE(StartLive(liveHost, {36000.25, "test", path}, error)) << error;
   std::vector<Observed> live;
   for (const WaitPoint& wait : waits) {
-    pc::session::Wait(wait.kind, wait.deadlineMicros, wait.repeats);
+    host::session::Wait(wait.kind, wait.deadlineMicros, wait.repeats);
     if (wait.kind != WaitKind::Input) {
-      EXPECT_GE(outside.realMicros, pc::session::NowMicros())
+      EXPECT_GE(liveHost.realMicros, host::session::NowMicros())
           << "the clock ran ahead";
     }
-    live.push_back(Observe(pc::session::NowMicros()));
+    live.push_back(Observe(host::session::NowMicros()));
   }
-  EXPECT_EQ(pc::session::StartTimeOfDay(), 36000.25);
-  EXPECT_TRUE(outside.events.empty());
+  EXPECT_EQ(host::session::StartTimeOfDay(), 36000.25);
+  EXPECT_TRUE(liveHost.events.empty());
   Finish();
 
   const std::string recording = ReadText(path);
@@ -289,10 +289,10 @@ TEST(Replay, TheSameScriptTwiceGivesTheSameRun) {
 }
 
 TEST(LiveSession, AnUnwritableRecordingIsRefusedAtTheStart) {
-  FakeOutside outside;
+  FakeLiveHost liveHost;
   std::string error;
-  EXPECT_FALSE(pc::session::StartLive(
-      outside, {0, "test", "/nonexistent-dir/run.mrr"}, error));
+  EXPECT_FALSE(host::session::StartLive(
+      liveHost, {0, "test", "/nonexistent-dir/run.mrr"}, error));
   EXPECT_NE(error.find("/nonexistent-dir/run.mrr"), std::string::npos);
 }
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <variant>
 
-#include "../game_script.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/script_player.h"
+#include "support/game_script.h"
 #include "support/replay.h"
 
 namespace {
@@ -41,16 +41,16 @@ bool WriteFrame(const std::string& path, const pc::Frame& frame) {
 }
 
 void PrintBoard() {
-  const game::Minefield field = game::Minefield::FromGrid();
+  const support::Minefield field = support::Minefield::FromGrid();
   for (int c = 1; c <= 30; ++c)
     for (int r = 1; r <= 18; ++r)
       if (field.mine[c][r]) {
-        const auto [x, y] = game::CellPoint(c, r);
+        const auto [x, y] = support::CellPoint(c, r);
         std::printf("mine %d %d\n", x, y);
       }
-  game::View view = game::CoveredView();
+  support::View view = support::CoveredView();
   for (const auto& [c, r] : field.ClicksToWin(view)) {
-    const auto [x, y] = game::CellPoint(c, r);
+    const auto [x, y] = support::CellPoint(c, r);
     std::printf("safe %d %d\n", x, y);
   }
 }

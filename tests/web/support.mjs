@@ -60,10 +60,22 @@ export async function launchBrowser(profile) {
 
 // python3's own server on a free loopback port; resolves to the address.
 export function serveFolder(folder) {
+  return startServer(
+      ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'], folder);
+}
+
+// The server of make web-run (scripts/serve_site.py), which sends the
+// compressed copies, on a free loopback port.
+export function serveSite(folder) {
+  const script = new URL('../../scripts/serve_site.py', import.meta.url);
+  return startServer(
+      ['-u', script.pathname, folder, '--port', '0', '--quiet'], folder);
+}
+
+function startServer(args, folder) {
   return new Promise((resolve, reject) => {
     const server = spawn(
-        'python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-        {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
+        'python3', args, {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
     let said = '';
     const onData = (chunk) => {
       said += chunk;

@@ -1,11 +1,10 @@
 #include "platform/desktop/data_layout.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <cstdlib>
 
-namespace pc {
+#include "platform/dos/host_files.h"
+
+namespace host::desktop {
 namespace {
 
 std::string Variable(const char* name) {
@@ -29,8 +28,8 @@ std::string PlayerDataHome() {
 
 }  // namespace
 
-DataLayout FindDataLayout(const std::string& binaryDirectory) {
-  DataLayout layout;
+pc::DataLayout FindDataLayout(const std::string& binaryDirectory) {
+  pc::DataLayout layout;
   if (!binaryDirectory.empty()) {
     // Both relative paths are the build's own: from the binary to the data
     // in the build tree and in the installed tree.
@@ -63,13 +62,10 @@ DataLayout FindDataLayout(const std::string& binaryDirectory) {
 }
 
 std::string BinaryDirectory() {
-  std::array<char, 4096> buffer{};
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return "";
-  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::string path = pc::host_files::ProgramFile();
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace pc
+}  // namespace host::desktop

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace pc {
+namespace host::desktop {
 namespace {
 
 using Action = ParsedHostOptions::Action;
@@ -50,9 +50,9 @@ std::string Apply(const std::string& argument, ParsedHostOptions& parsed) {
   }
   if (name == "--aspect") {
     if (value == "4:3")
-      options.aspect = PixelAspect::Classic;
+      options.aspect = pc::PixelAspect::Classic;
     else if (value == "square")
-      options.aspect = PixelAspect::Square;
+      options.aspect = pc::PixelAspect::Square;
     else
       return "--aspect is 4:3 or square, not '" + value + "'";
     return "";
@@ -148,4 +148,4 @@ std::string HostRefusal(const std::string& problem) {
   return "morlex: " + problem + "\nTry 'morlex --help' for more information.\n";
 }
 
-}  // namespace pc
+}  // namespace host::desktop

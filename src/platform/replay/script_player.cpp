@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/devices/devices.h"
-#include "platform/machine_time.h"
 #include "platform/dos/dos.h"
+#include "platform/machine_time.h"
 #include "platform/replay/fingerprint.h"
 
 namespace pc {
@@ -115,7 +115,7 @@ ScriptPlayer::Outcome ScriptPlayer::RunDueEvents() {
 ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
                                          std::int64_t deadlineMicros) {
   if (kind != host::WaitKind::Input) {
-    nowMicros_ = MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
+    nowMicros_ = host::MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
     CheckStall();
     return RunDueEvents();
   }

@@ -137,7 +137,7 @@ bool OpenDevice() {
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
   // A headless replay has no sound to play.
-  if (pc::session::Headless()) return;
+  if (session::Headless()) return;
   if (deviceFailed) {
     if (!retryAfterLoss || sdl::RealMicros() < retryAtMicros) return;
     deviceFailed = false;

@@ -11,6 +11,7 @@
 #include "platform/present/area_memory.h"
 #include "platform/present/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 
 namespace host::sdl {
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 
 // The window's Wayland objects; SDL_syswm.h only names their types, which
 // wayland-client.h defines.

@@ -8,16 +8,26 @@
 #include <optional>
 
 #include "platform/devices/devices.h"
-#include "platform/machine_time.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
+#include "platform/machine_time.h"
 #include "platform/replay/fingerprint.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/script_player.h"
 
-namespace pc::session {
+namespace host::session {
 namespace {
 
+namespace script = pc::script;
+using pc::DeliverEvent;
+using pc::GetEnvironment;
+using pc::NextDisplayChangeMicros;
+using pc::ObserveKeptFiles;
+using pc::Recorder;
+using pc::ReplayMismatch;
+using pc::ScriptEnded;
+using pc::ScriptPlayer;
+using pc::Stalled;
 using script::Timing;
 
 enum class Mode { Live, Replay };
@@ -42,14 +52,14 @@ struct Replay {
 };
 
 Mode mode = Mode::Live;
-Outside* outside = nullptr;
+LiveHost* liveHost = nullptr;
 std::int64_t realStartMicros = 0;
 std::int64_t machineMicros = 0;
 double startTimeOfDay = 0;
 std::unique_ptr<Live> live;
 std::unique_ptr<Replay> replay;
 
-std::int64_t RealNow() { return outside->RealMicros() - realStartMicros; }
+std::int64_t RealNow() { return liveHost->RealMicros() - realStartMicros; }
 
 void RecordKeptFile(const std::string& name,
                     const std::vector<std::uint8_t>& bytes) {
@@ -110,14 +120,14 @@ script::Action TakeOneEvent() {
 void PaceTo(std::int64_t micros, bool deliver) {
   if (deliver) DeliverAllPending();
   while (RealNow() < micros) {
-    outside->Sleep(micros + realStartMicros);
+    liveHost->Sleep(micros + realStartMicros);
     if (deliver) DeliverAllPending();
   }
 }
 
 void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   if (!live->begun) BeginLive();
-  outside->Pump();
+  liveHost->Pump();
   if (kind != host::WaitKind::Input) {
     machineMicros = MachineTimeAfterWait(kind, deadlineMicros, machineMicros);
     PaceTo(machineMicros, true);
@@ -133,9 +143,9 @@ void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   if (live->pending.empty() && !firstPoll) {
     const std::int64_t change = NextDisplayChangeMicros();
     if (change == host::kNoDeadline)
-      outside->Sleep(host::kNoDeadline);
+      liveHost->Sleep(host::kNoDeadline);
     else if (change > RealNow())
-      outside->Sleep(change + realStartMicros);
+      liveHost->Sleep(change + realStartMicros);
   }
   const std::int64_t behind =
       std::max<std::int64_t>(RealNow() - machineMicros, 0);
@@ -176,7 +186,7 @@ void ReplayWait(host::WaitKind kind, std::int64_t deadlineMicros) {
     replay->begun = true;
     player.Load(replay->recording.steps);
   }
-  if (outside) outside->Pump();
+  if (liveHost) liveHost->Pump();
   if (replay->closedByViewer) host::End();
   ScriptPlayer::Outcome outcome = ScriptPlayer::Outcome::Continue;
   try {
@@ -196,17 +206,17 @@ void ReplayWait(host::WaitKind kind, std::int64_t deadlineMicros) {
     host::End();
   }
   machineMicros = player.NowMicros();
-  if (outside) PaceTo(machineMicros, false);
+  if (liveHost) PaceTo(machineMicros, false);
   if (outcome == ScriptPlayer::Outcome::WindowClosed) host::End();
 }
 
 }  // namespace
 
-bool StartLive(Outside& liveOutside, const LiveSettings& settings,
+bool StartLive(LiveHost& given, const LiveSettings& settings,
                std::string& error) {
   mode = Mode::Live;
-  outside = &liveOutside;
-  realStartMicros = outside->RealMicros();
+  liveHost = &given;
+  realStartMicros = liveHost->RealMicros();
   machineMicros = 0;
   // Whole microseconds, as the recording keeps it, so that the replay
   // seeds the random generator alike.
@@ -217,11 +227,11 @@ bool StartLive(Outside& liveOutside, const LiveSettings& settings,
          live->recorder.Open(settings.recordingPath, error);
 }
 
-void StartReplay(Outside* replayOutside, const ReplaySettings& settings,
+void StartReplay(LiveHost* given, const ReplaySettings& settings,
                  script::Script recording) {
   mode = Mode::Replay;
-  outside = replayOutside;
-  realStartMicros = outside ? outside->RealMicros() : 0;
+  liveHost = given;
+  realStartMicros = liveHost ? liveHost->RealMicros() : 0;
   machineMicros = 0;
   replay = std::make_unique<Replay>();
   replay->name = settings.recordingName;
@@ -239,7 +249,7 @@ void StartReplay(Outside* replayOutside, const ReplaySettings& settings,
 }
 
 bool Replaying() { return mode == Mode::Replay; }
-bool Headless() { return mode == Mode::Replay && outside == nullptr; }
+bool Headless() { return mode == Mode::Replay && liveHost == nullptr; }
 
 std::int64_t NowMicros() {
   return mode == Mode::Replay ? replay->player.NowMicros() : machineMicros;
@@ -306,4 +316,4 @@ int Finish() {
   return kReplayMatched;
 }
 
-}  // namespace pc::session
+}  // namespace host::session

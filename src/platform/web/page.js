@@ -113,6 +113,12 @@ Module['page'] = (function() {
     }
     // The browser keeps its own shortcuts.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    // The game needs no Tab, which moves between the page's own buttons;
+    // a focused button keeps the keys that press it.
+    if (event.key === 'Tab') return;
+    if ((event.key === 'Enter' || event.key === ' ') &&
+        event.target instanceof HTMLButtonElement)
+      return;
     if (event.key === 'Unidentified' || event.key === 'Process' ||
         event.isComposing)
       return;
@@ -287,7 +293,10 @@ Module['page'] = (function() {
             new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
       context.putImageData(image, 0, 0, x, y, w, h);
       ++state.drawnRects;
-      if (!state.firstPictureMs) state.firstPictureMs = performance.now();
+      if (!state.firstPictureMs) {
+        state.firstPictureMs = performance.now();
+        if (Module['onFirstPicture']) Module['onFirstPicture']();
+      }
     },
 
     // For tests: a file of the page's file system as text, and a stored
@@ -362,6 +371,8 @@ Module['page'] = (function() {
     // The program has ended: the last screen stays, with a way back in.
     end(status, message) {
       state.ended = true;
+      // The game no longer draws its own pointer.
+      canvas.classList.add('ended');
       if (message) console.error('morlex:' + message);
       const panel = document.getElementById('ended');
       if (panel) {

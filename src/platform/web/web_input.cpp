@@ -1,8 +1,9 @@
-// The page's events into the machine, through the session (sdl/session.h)
-// as the desktop's are: the pointer mapped window -> picture -> driver
-// units by the desktop's own mapping, the buttons as the driver's bits, and
-// keys as a DOS keyboard gives them. The page turns a finger's tap and long
-// press into button changes before they come here.
+// The page's events into the machine, through the session
+// (platform/session/session.h) as the desktop's are: the pointer mapped
+// window -> picture -> driver units by the desktop's own mapping, the
+// buttons as the driver's bits, and keys as a DOS keyboard gives them. The
+// page turns a finger's tap and long press into button changes before they
+// come here.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -74,15 +75,15 @@ void PumpEvents() {
       case kMove: {
         const pc::PicturePoint point =
             pc::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
-        pc::session::QueueMouseMove(point.driverX, point.driverY);
+        session::QueueMouseMove(point.driverX, point.driverY);
         break;
       }
       case kButtons:
-        pc::session::QueueMouseButtons(numbers[0] & 7);
+        session::QueueMouseButtons(numbers[0] & 7);
         return;
       case kKey: {
         const std::string key = DosKeyFor(text);
-        if (!key.empty()) pc::session::QueueKey(key);
+        if (!key.empty()) session::QueueKey(key);
         break;
       }
       case kResize:

@@ -14,21 +14,21 @@
 
 #include "platform/host.h"
 
-namespace pc {
+namespace host {
 
 constexpr std::int64_t kClockWaitMicros = 1000;
 constexpr std::int64_t kPortReadMicros = 1;
 
-inline std::int64_t MachineTimeAfterWait(host::WaitKind kind,
+inline std::int64_t MachineTimeAfterWait(WaitKind kind,
                                          std::int64_t deadlineMicros,
                                          std::int64_t nowMicros) {
-  if (kind == host::WaitKind::Input) return nowMicros;
-  if (kind == host::WaitKind::Device && deadlineMicros == nowMicros)
+  if (kind == WaitKind::Input) return nowMicros;
+  if (kind == WaitKind::Device && deadlineMicros == nowMicros)
     return nowMicros + kPortReadMicros;
-  if (kind == host::WaitKind::Device && deadlineMicros != host::kNoDeadline &&
+  if (kind == WaitKind::Device && deadlineMicros != kNoDeadline &&
       deadlineMicros > nowMicros)
     return deadlineMicros;
   return nowMicros + kClockWaitMicros;
 }
 
-}  // namespace pc
+}  // namespace host

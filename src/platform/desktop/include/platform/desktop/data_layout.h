@@ -8,14 +8,14 @@
 
 #include "platform/dos/dos.h"
 
-namespace pc {
+namespace host::desktop {
 
 // The layout for a binary in `binaryDirectory`, with the environment's
 // XDG_DATA_HOME, HOME and XDG_DATA_DIRS. The installed data and the shared
 // directories are never written: changes go to the player's directory.
-DataLayout FindDataLayout(const std::string& binaryDirectory);
+pc::DataLayout FindDataLayout(const std::string& binaryDirectory);
 
 // The directory of the running binary; "" when the system does not say.
 std::string BinaryDirectory();
 
-}  // namespace pc
+}  // namespace host::desktop

@@ -8,14 +8,14 @@
 
 #include "platform/present/viewport.h"
 
-namespace pc {
+namespace host::desktop {
 
 constexpr int kLargestScale = 16;
 
 struct HostOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the largest whole multiple that fits the desktop
-  PixelAspect aspect = PixelAspect::Classic;
+  pc::PixelAspect aspect = pc::PixelAspect::Classic;
   std::string dataDirectory;  // "" : where the program was started
   std::string recordPath;     // --record=FILE
   std::string replayPath;     // --replay=FILE
@@ -44,4 +44,4 @@ std::string HostUsage();
 // and where to read more, as GNU programs do.
 std::string HostRefusal(const std::string& problem);
 
-}  // namespace pc
+}  // namespace host::desktop

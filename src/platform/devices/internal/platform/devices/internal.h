@@ -7,13 +7,17 @@
 
 namespace pc {
 
+// Each device back at power-on. The port bus loses every claim and the
+// memory its contents and blocks, so the sound devices, which claim ports
+// and take memory, are reset after them.
 void ResetVideo();
 void ResetDisplay();
 void ResetTextScreen();
 void ResetKeyboard();
-void ResetClock();
 void ResetMouseDriver();
 void ResetEnvironment();
+void ResetPortBus();
+void ResetConventionalMemory();
 void ResetSoundDevices();
 
 // Int 33h.

@@ -17,7 +17,8 @@ class PortDevice {
 // The device is borrowed, not owned. A later claim over the same ports wins,
 // so a test can put a faulty device in front of a real one.
 void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device);
-void DetachAllPorts();
+// Every claim of `device`, before it goes.
+void DetachPorts(const PortDevice& device);
 
 // A read of a status port that a program polls is a wait point: from the
 // second read in a row that saw no change, the host may sleep until

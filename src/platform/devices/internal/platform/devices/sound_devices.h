@@ -11,8 +11,9 @@ struct SoundCardSetup {
   std::uint16_t basePort = 0x220;
   int dmaChannel = 1;  // one of the first controller's, 0-3
 };
-// Rebuilds the sound devices around a card set up so (cleared memory,
-// fresh controllers); ResetMachine uses the default setup.
+// Replaces the sound devices by fresh ones around a card set up so: DMA and
+// interrupt controllers and the card, on the port bus in place of the old
+// ones; ResetMachine uses the default setup.
 void SetUpSoundCard(const SoundCardSetup& setup);
 
 struct SoundCardState {

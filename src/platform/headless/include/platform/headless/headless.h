@@ -1,6 +1,7 @@
-// The headless host's test interface: the script player (pc/script_player.h
-// tells its rules, pc/script.h the script format) on a virtual machine
-// clock that moves only by these rules:
+// The headless host's test interface: the script player
+// (platform/replay/script_player.h tells its rules, platform/replay/script.h
+// the script format) on a virtual machine clock that moves only by these
+// rules:
 //   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms.
 //   - Wait(Device, deadline) jumps to the deadline (1 ms when there is none
 //     or it has passed).

@@ -25,9 +25,9 @@ std::int64_t RealMicros();
 double StartWallTimeOfDay();  // seconds since midnight at StartClock
 void SleepMicros(std::int64_t micros);
 
-// The session (pc/session.h): live, recorded or replayed, as the options
-// ask. StartSession returns false, with a message, when it cannot start;
-// headless replays open no window.
+// The session (platform/session/session.h): live, recorded or replayed, as the
+// options ask. StartSession returns false, with a message, when it cannot
+// start; headless replays open no window.
 struct SessionOptions {
   std::string recordPath;
   std::string replayPath;
@@ -70,21 +70,6 @@ bool WaitForEvents(std::int64_t micros);
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();
-
-// On a Wayland compositor (wayland_presenter.cpp). ConnectWayland is false
-// elsewhere, and so is OpenWaylandFramebuffer, which puts a framebuffer of
-// our own in place of SDL's, which goes through an OpenGL renderer there.
-bool ConnectWayland(SDL_Window* window);
-bool OpenWaylandFramebuffer();
-void CloseWaylandFramebuffer();
-// The picture to draw into, as large as the window in pixels: another one
-// after the window's size changed; null when none could be made.
-SDL_Surface* WaylandFramebuffer();
-// Sends the drawn picture, only `rects` of it unless `whole`; false when
-// the compositor holds every buffer: it is tried again after its events.
-bool SendWaylandFramebuffer(const std::vector<SDL_Rect>& rects, bool whole);
-// WaitForEvents on the compositor's connection.
-bool WaitForWaylandEvents(std::int64_t micros);
 
 // Audio.
 void CloseAudio();

@@ -1,5 +1,6 @@
-// The machine's clock and outside input on the real window's host, played
-// live (and perhaps recorded) or replayed from a recording. In every case
+// The machine's clock and the player's input on a host that runs in real
+// time (the desktop's window, the browser's page), played live (and
+// perhaps recorded) or replayed from a recording. In every case
 // the clock keeps the rules of machine_time.h, so that a recording replays
 // exactly, headless or in the window.
 //
@@ -26,12 +27,12 @@
 #include "platform/host.h"
 #include "platform/replay/script.h"
 
-namespace pc::session {
+namespace host::session {
 
 // What the live host does for the session.
-class Outside {
+class LiveHost {
  public:
-  virtual ~Outside() = default;
+  virtual ~LiveHost() = default;
   // Real time, monotonic, in microseconds.
   virtual std::int64_t RealMicros() = 0;
   // Handles the events that wait (they come back through the Queue calls)
@@ -49,16 +50,16 @@ struct LiveSettings {
   std::string recordingPath;  // "" records nothing
 };
 // False, with a message, when the recording cannot be written.
-bool StartLive(Outside& outside, const LiveSettings& settings,
+bool StartLive(LiveHost& liveHost, const LiveSettings& settings,
                std::string& error);
 
 struct ReplaySettings {
   std::string recordingName;  // for messages
   std::string gameVersion;
 };
-// `outside` null replays headless, as fast as it goes.
-void StartReplay(Outside* outside, const ReplaySettings& settings,
-                 script::Script recording);
+// `liveHost` null replays headless, as fast as it goes.
+void StartReplay(LiveHost* liveHost, const ReplaySettings& settings,
+                 pc::script::Script recording);
 bool Replaying();
 bool Headless();
 
@@ -81,4 +82,4 @@ constexpr int kReplayMatched = 0;
 constexpr int kReplayRefused = 1;
 constexpr int kReplayDiffers = 3;
 
-}  // namespace pc::session
+}  // namespace host::session

@@ -9,7 +9,7 @@
 
 #include "app/globals.h"
 
-namespace game {
+namespace support {
 
 // A player script. Every player step is preceded by a pause of no time, so
 // that the first poll of each mouse wait, which only notes the state, never
@@ -118,4 +118,4 @@ inline std::pair<int, int> CellPoint(int c, int r) {
   return {(10 * c + 3) / 4 * 4, (10 * r + 7) / 8 * 8};
 }
 
-}  // namespace game
+}  // namespace support

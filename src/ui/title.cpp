@@ -1,7 +1,8 @@
-#include "gfx/title.h"
+#include "ui/title.h"
 
 #include <cmath>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "app/random.h"
 #include "gfx/draw.h"
@@ -67,7 +68,7 @@ void CopyBlock(const BlockSlot& slot, BlockBuffer& buffer) {
 void TitleScreen() {
   menuShown = 1;
   BlockBuffer blockBuffer;
-  BlockSlot blockSlots[kBlockCount + 1];  // numbered from 1
+  BlockSlot blockSlots[kBlockCount + 1];  // 1-based (docs/faithful.md)
 
   SetPages(1, 0);
   DrawMenu();
@@ -84,6 +85,6 @@ void TitleScreen() {
   for (int n = 1; n < kBlockCount; n += 2) {
     CopyBlock(blockSlots[n], blockBuffer);
     CopyBlock(blockSlots[n + 1], blockBuffer);
-    PlayWave(dataPath + "reveal.mrx");
+    PlayWave(dataPath + kRevealSound);
   }
 }

@@ -1,6 +1,7 @@
-// A machine for the high-score and help tests: graphics mode, the shipped
-// font, sound off, a DOS drive of its own with the data directory
-// C:\GAMES\MORLEX\, and the high-score file builder of support/score_file.h.
+// A machine for the high-score, name keyboard and help tests: a screen
+// drawn over a picture of colour kUnder, a DOS drive of its own with the
+// data directory C:\GAMES\MORLEX\, and the high-score file builder of
+// support/score_file.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,27 +17,20 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "gfx/draw.h"
-#include "input/mouse.h"
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "screen_check.h"
 #include "sound/wave.h"
 #include "support/dos_sandbox.h"
 #include "support/machine.h"
 #include "support/score_file.h"
+#include "support/screen.h"
 
-namespace scorestest {
+namespace support {
 
 constexpr char kDataDir[] = "games/morlex";
 constexpr char kScoreFile[] = "games/morlex/morlex.hsc";
 constexpr int kUnder = 3;  // the picture that the screens are drawn over
-
-using support::EmptyFile;
-using support::EmptyRecord;
-using support::Record;
-using support::WithRecord;
 
 // The same n bytes of noise for the same seed.
 inline std::string RandomBytes(std::size_t n, unsigned seed) {
@@ -50,15 +44,9 @@ inline std::string RandomBytes(std::size_t n, unsigned seed) {
 class ScoresTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    support::FreshMachine();
+    FreshScreen({.dataPath = "C:\\GAMES\\MORLEX\\", .under = kUnder});
     drive.emplace();
     drive->MakeDirectory(kDataDir);
-    dataPath = "C:\\GAMES\\MORLEX\\";
-    soundOn = 0;
-    LoadInterruptStub();
-    screencheck::LoadShippedFont();
-    SetPages(0, 0);
-    FillBox(0, 0, 319, 199, kUnder);
   }
 
   void WriteScores(const std::string& bytes) const {
@@ -66,7 +54,7 @@ class ScoresTest : public ::testing::Test {
   }
   std::string ScoreBytes() const { return drive->Read(kScoreFile); }
 
-  std::optional<support::DosSandbox> drive;
+  std::optional<DosSandbox> drive;
 };
 
 // The same with sound on through a card at the usual settings; the effects
@@ -87,11 +75,11 @@ class SoundScoresTest : public ScoresTest {
   // Each effect as it sounds played alone.
   static void SetUpTestSuite() {
     for (const char* name : kEffects) {
-      support::FreshMachine();
+      FreshMachine();
       pc::SetEnvironmentVariable("BLASTER", kBlaster);
       const std::string path =
           pc::DosPathOf(std::string(MORLEX_BINARY_DIR) + "/data/" + name);
-      support::RunScripted("", [&] { PlayWave(path); });
+      RunScripted("", [&] { PlayWave(path); });
       alone()[name] = HeardSamples();
     }
   }
@@ -128,4 +116,4 @@ class SoundScoresTest : public ScoresTest {
   }
 };
 
-}  // namespace scorestest
+}  // namespace support

@@ -1,6 +1,6 @@
-// Helpers for the tests of the game's screens: a machine ready for the
-// graphics screens and player scripts. Expected pictures are the golden
-// files of support/golden.h.
+// A machine ready for the game's screens, player scripts run on it, and
+// checks of the text a screen shows. Expected pictures are the golden files
+// of support/golden.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "game_script.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
@@ -25,14 +24,13 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "sound/wave.h"
+#include "support/game_script.h"
 #include "support/golden.h"
 #include "support/machine.h"
 #include "support/picture.h"
 #include "support/temp_directory.h"
 
-namespace game {
-
-using support::Picture;
+namespace support {
 
 // The shipped font straight into glyphTable, as loading it would leave it.
 inline void LoadShippedFont() {
@@ -61,7 +59,7 @@ class GameData {
   const std::filesystem::path& Directory() const { return directory_.Path(); }
 
  private:
-  support::TempDirectory directory_;
+  TempDirectory directory_;
 };
 
 inline const GameData& TheGameData() {
@@ -69,25 +67,39 @@ inline const GameData& TheGameData() {
   return data;
 }
 
-// A machine as the start-up leaves it for the graphics screens: mouse
-// driver set up, font loaded, the data directory found, sound off, the
-// graphics mode on page 0.
-inline void FreshGame(double startTimeOfDay = 36000.0) {
-  support::FreshMachine(startTimeOfDay);
-  dataPath = TheGameData().Renew();
+struct ScreenOptions {
+  double startTimeOfDay = 36000.0;
+  // The data directory's DOS path, for a test that makes its own; empty for
+  // a fresh copy of the build's data files.
+  std::string dataPath;
+  // False leaves the machine in text mode, where the title screen finds it.
+  bool graphicsMode = true;
+  // The colour of the picture the screen is drawn over; -1 leaves the page
+  // as the graphics mode cleared it.
+  int under = -1;
+};
+
+// A machine as the start-up leaves it for the graphics screens: the font
+// loaded, the mouse driver set up, the data directory found, sound off,
+// page 0 drawn on and shown.
+inline void FreshScreen(const ScreenOptions& options = {}) {
+  FreshMachine(options.startTimeOfDay);
+  dataPath =
+      options.dataPath.empty() ? TheGameData().Renew() : options.dataPath;
   LoadShippedFont();
   LoadInterruptStub();
   MouseReset();
   SetMouseRangeX(0, 319);
   SetMouseRangeY(0, 200);
   soundOn = 0;
-  SetPages(0, 0);
+  if (options.graphicsMode) SetPages(0, 0);
+  if (options.under >= 0) FillBox(0, 0, 319, 199, options.under);
 }
 
 // A machine as the player starts the program on: text mode, the data
 // directory the only place the shell's listing finds the font in.
 inline void FreshStart(double startTimeOfDay = 36000.0) {
-  support::FreshMachine(startTimeOfDay);
+  FreshMachine(startTimeOfDay);
   TheGameData().Renew();
   pc::SetDataDirectoryCandidates({TheGameData().Directory().string()});
   pc::SetWideSearchEnabled(false);
@@ -98,7 +110,7 @@ inline void FreshStart(double startTimeOfDay = 36000.0) {
 // the first one is a little shorter).
 inline double SoundSeconds(const std::string& file) {
   constexpr int kPlays = 8;
-  FreshGame();
+  FreshScreen();
   soundOn = 1;
   PlayWave(dataPath + file);
   const std::int64_t start = host::NowMicros();
@@ -106,13 +118,38 @@ inline double SoundSeconds(const std::string& file) {
   return static_cast<double>(host::NowMicros() - start) / 1e6 / kPlays;
 }
 
-inline support::RunEnd Run(const Script& script,
-                           const std::function<void()>& routine) {
-  return support::RunScripted(script.Text(), routine);
+inline RunEnd Run(const Script& script, const std::function<void()>& routine) {
+  return RunScripted(script.Text(), routine);
 }
 
 inline Picture Snapped(const std::string& name) {
   return host::headless::SnapshotNamed(name).page;
 }
 
-}  // namespace game
+// The cells of `text` at (x, y), the gaps between them included, show the
+// shipped font's set pixels in `colour` and every other pixel in
+// `background`. The glyphs come from the font file as the test loads it.
+inline ::testing::AssertionResult ShowsText(const Picture& actual, int x, int y,
+                                            std::string_view text, int colour,
+                                            int background) {
+  Picture expected = actual;
+  const int n = static_cast<int>(text.size());
+  for (int i = 0; i < n; ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    const int columns = i + 1 < n ? 6 : 5;
+    for (int col = 0; col < columns; ++col)
+      for (int row = 0; row < 6; ++row) {
+        const int px = x + 6 * i + col, py = y + row;
+        if (px < 0 || px >= pc::kScreenWidth || py < 0 ||
+            py >= pc::kScreenHeight)
+          continue;
+        const bool set =
+            code < 128 && col < 5 && glyphTable[code][col + 1][row + 1] == 1;
+        expected[py * pc::kScreenWidth + px] =
+            static_cast<std::uint8_t>(set ? colour : background);
+      }
+  }
+  return PictureMatches(actual, expected);
+}
+
+}  // namespace support
