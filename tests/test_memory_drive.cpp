@@ -125,16 +125,22 @@ TEST_F(MemoryDrive, AFullDriveFailsTheChangeAndKeepsWhatWasThere) {
 }
 
 TEST_F(MemoryDrive, ALockExcludesOtherOpensAndIsWaitedForOnTheMachineClock) {
-  pc::SetLockWaitMicros(1000000);
+  // The host files only try the lock; the DOS module waits for it in steps
+  // of 5 ms of machine time, up to its bound.
   drive::Write("SCORES.DAT", "x");
   const int first = pc::OpenFile("SCORES.DAT", FileMode::Random);
   const int second = pc::OpenFile("SCORES.DAT", FileMode::Random);
   ASSERT_TRUE(pc::LockFile(first));
-  const std::int64_t before = host::NowMicros();
-  const std::int64_t deviceWaits = host::headless::CountedWaits().device;
-  EXPECT_FALSE(pc::LockFile(second));
-  EXPECT_EQ(host::NowMicros() - before, 1000000);
-  EXPECT_EQ(host::headless::CountedWaits().device - deviceWaits, 200);
+  for (const std::int64_t bound : {0, 4999, 5000, 250000}) {
+    SCOPED_TRACE(bound);
+    pc::SetLockWaitMicros(bound);
+    const std::int64_t start = host::NowMicros();
+    const std::int64_t waits = host::headless::CountedWaits().device;
+    EXPECT_FALSE(pc::LockFile(second));
+    EXPECT_EQ(host::NowMicros() - start, bound);
+    EXPECT_EQ(host::headless::CountedWaits().device - waits,
+              (bound + 4999) / 5000);
+  }
   pc::CloseFile(first);
   EXPECT_TRUE(pc::LockFile(second)) << "closing releases the lock";
   pc::CloseFile(second);
