@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The browser page (tests/web/page.test.mjs, or the test file that
-# $MORLEX_WEB_TEST names) in Debian's chromium, headless:
+# The browser page (tests/web/page.test.mjs, or $MORLEX_WEB_TEST of that
+# folder) in Debian's chromium, headless:
 # the page that `make web` built beside this build (BUILD-web/site, or
 # $MORLEX_WEB_SITE), served from 127.0.0.1, against the headless host's
 # tools of this build. What it needs missing, it exits with 77: skipped.

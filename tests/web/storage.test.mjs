@@ -9,11 +9,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {boardOf, findChromium, headlessReference, kViewport, launchBrowser, letterKey, Player, serveFolder, temporaryFolder, waitIdle, withSnaps} from './support.mjs';
+import {boardOf, findChromium, headlessReference, kViewport, launchBrowser, letterKey, Player, serveFolder, temporaryFolder, testArguments, waitIdle, withSnaps} from './support.mjs';
 
-const [site, tools] = process.argv.slice(2).length >= 2 ?
-    process.argv.slice(2) :
-    (process.env.MORLEX_WEB_TEST_ARGS || '').split(' ');
+const [site, tools] = testArguments();
 const work = temporaryFolder('morlex-web-storage-');
 const kScoresPath = '/persist/morlex/morlex.hsc';
 const kRecordBytes = 21;

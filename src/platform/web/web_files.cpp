@@ -82,13 +82,13 @@ void PrepareFiles() {
 
 // A replay has a player's directory of its own, which starts with the kept
 // files as the recording found them, and stores nothing.
-bool PrepareReplayFiles(const std::vector<pc::script::FileImage>& keptFiles,
+bool PrepareReplayFiles(const std::vector<script::FileImage>& keptFiles,
                         std::string& error) {
   if (mkdir(kReplayPlayerDirectory, 0777) != 0 && errno != EEXIST) {
     error = "cannot make the replay's directory";
     return false;
   }
-  for (const pc::script::FileImage& file : keptFiles) {
+  for (const script::FileImage& file : keptFiles) {
     const std::string path =
         std::string(kReplayPlayerDirectory) + "/" + file.name;
     std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -1,7 +1,7 @@
-// The web host: the session's live run (sdl/session.h) in a browser page.
-// Its wait points hand control back to the page (Asyncify) and sleep there
-// until an event, the next blink or the machine's own deadline, so that a
-// tab whose picture and sound are still costs nothing.
+// The web host: the session's live run (platform/session/session.h) in a
+// browser page. Its waits hand control back to the page (Asyncify) and
+// sleep there until an event, the next blink or the machine's own deadline,
+// so that a tab whose picture and sound are still costs nothing.
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
@@ -12,7 +12,7 @@
 #include "platform/devices/devices.h"
 #include "platform/host.h"
 #include "platform/replay/replay_file.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"
@@ -26,7 +26,7 @@ namespace {
 // drew goes out first.
 constexpr std::int64_t kLongSleepMicros = 5000;
 
-class PageOutside final : public pc::session::Outside {
+class Page final : public session::LiveHost {
  public:
   std::int64_t RealMicros() override { return web::RealMicros(); }
 
@@ -43,7 +43,7 @@ class PageOutside final : public pc::session::Outside {
   }
 };
 
-PageOutside page;
+Page page;
 
 // A recording that the page was given to play, as its live run would have
 // found the files.
@@ -59,11 +59,11 @@ bool StartReplay(const std::string& name, std::string& error) {
     error = name + ": cannot be had (the console says why)";
     return false;
   }
-  pc::script::Script recording;
-  if (!pc::replay::ParseRecording(name, text, recording, error) ||
+  script::Script recording;
+  if (!replay::ParseRecording(name, text, recording, error) ||
       !PrepareReplayFiles(recording.files, error))
     return false;
-  pc::session::StartReplay(&page, {name, MORLEX_VERSION}, std::move(recording));
+  session::StartReplay(&page, {name, MORLEX_VERSION}, std::move(recording));
   return true;
 }
 
@@ -98,11 +98,11 @@ void Start(int, char**) {
     // the page's memory: each line costs a few bytes, and a player who
     // meets a fault can save the run so far.
     web::PrepareFiles();
-    pc::session::LiveSettings settings;
+    session::LiveSettings settings;
     settings.startTimeOfDay = web::StartWallTimeOfDay();
     settings.gameVersion = MORLEX_VERSION;
     settings.recordingPath = web::kRecordingPath;
-    started = pc::session::StartLive(web::page, settings, error);
+    started = session::StartLive(web::page, settings, error);
   }
   if (!started) {
     std::fprintf(stderr, "morlex: %s\n", error.c_str());
@@ -111,22 +111,22 @@ void Start(int, char**) {
   }
 }
 
-std::int64_t NowMicros() { return pc::session::NowMicros(); }
-double StartTimeOfDay() { return pc::session::StartTimeOfDay(); }
+std::int64_t NowMicros() { return session::NowMicros(); }
+double StartTimeOfDay() { return session::StartTimeOfDay(); }
 
 void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   web::SetWaitingForInput(kind == WaitKind::Input);
-  pc::session::Wait(kind, deadlineMicros, repeats);
+  session::Wait(kind, deadlineMicros, repeats);
 }
 
 // The page keeps the last screen, and a fatal message with it, as a DOS
 // screen keeps it after the program; a control on the page starts again.
 void End() {
-  int status = pc::session::Finish();
+  int status = session::Finish();
   std::string message = pc::TextWrittenInGraphicsMode();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (pc::session::Replaying()) {
-    message = status == pc::session::kReplayMatched
+  if (session::Replaying()) {
+    message = status == session::kReplayMatched
                   ? "The recording has played to its end."
                   : "The game no longer follows the recording (the console "
                     "says where).";
