@@ -46,7 +46,6 @@ Module['files'] = (function() {
     line.textContent = 'High scores cannot be kept in this browser: ' +
         reason + '.';
     line.hidden = false;
-    document.body.classList.add('storage-failed');
     // The picture makes room for the line.
     if (!shown) window.dispatchEvent(new Event('resize'));
   }
@@ -57,7 +56,6 @@ Module['files'] = (function() {
     const line = document.getElementById('storage-failure');
     if (!line) return;
     line.hidden = true;
-    document.body.classList.remove('storage-failed');
     window.dispatchEvent(new Event('resize'));
   }
 

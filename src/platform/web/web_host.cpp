@@ -63,7 +63,8 @@ bool StartReplay(const std::string& name, std::string& error) {
   if (!replay::ParseRecording(name, text, recording, error) ||
       !PrepareReplayFiles(recording.files, error))
     return false;
-  session::StartReplay(&page, {name, MORLEX_VERSION}, std::move(recording));
+  session::StartReplay(&page, {name, MORLEX_VERSION, true},
+                       std::move(recording));
   return true;
 }
 
