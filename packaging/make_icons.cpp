@@ -1,7 +1,7 @@
 // Draws the application icon with the game's own drawing operations (a
 // covered cell with its flag, on the machine's page) and writes it as PNGs
-// of every hicolor size, the web app manifest's among them, scaled up
-// without smoothing.
+// of every hicolor size and the web app manifest's, scaled up without
+// smoothing.
 #include <png.h>
 
 #include <cstdio>

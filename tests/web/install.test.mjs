@@ -76,6 +76,43 @@ test(
           return width;
         });
         assert.deepEqual(sizes.sort((a, b) => a - b), [192, 512]);
+        // Each is the favicon's drawing, each pixel of it a square.
+        const unlike = await page.evaluate(async (names) => {
+          const pixels = async (name) => {
+            const image = new Image();
+            image.src = name;
+            await image.decode();
+            const canvas = document.createElement('canvas');
+            canvas.width = image.width;
+            canvas.height = image.height;
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            return {
+              size: image.width,
+              data: context.getImageData(0, 0, image.width, image.height).data
+            };
+          };
+          const small = await pixels('icon-16.png');
+          const unlike = [];
+          for (const name of names) {
+            const large = await pixels(name);
+            const scale = large.size / small.size;
+            for (let i = 0; i < large.data.length; ++i) {
+              const pixel = i >> 2, x = pixel % large.size;
+              const y = Math.floor(pixel / large.size);
+              const at =
+                  ((Math.floor(y / scale) * small.size + Math.floor(x / scale))
+                   << 2) +
+                  (i & 3);
+              if (large.data[i] !== small.data[at]) {
+                unlike.push(`${name} at ${x}, ${y}`);
+                break;
+              }
+            }
+          }
+          return unlike;
+        }, manifest.icons.map((icon) => icon.src));
+        assert.deepEqual(unlike, []);
         await page.close();
       } finally {
         server.kill();

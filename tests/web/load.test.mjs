@@ -157,6 +157,36 @@ for (const failure of kFailures) {
   });
 }
 
+test('a part cut off on its way is said in the page too', async () => {
+  // Each file whole, but for the data, of which half comes before the
+  // connection ends.
+  const server = http.createServer((request, response) => {
+    const name =
+        new URL(request.url, 'http://here').pathname.slice(1) || 'index.html';
+    const bytes = fs.readFileSync(path.join(folder, path.basename(name)));
+    response.writeHead(200, {'Content-Length': bytes.length});
+    if (name !== 'morlex.data') return response.end(bytes);
+    response.write(bytes.subarray(0, bytes.length >> 1));
+    setTimeout(() => response.destroy(), 200);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/?time=36000`);
+    await page.waitForFunction(
+        () =>
+            document.getElementById('loading').getAttribute('role') === 'alert',
+        {timeout: 10000});
+    assert.match(
+        await page.$eval('#loading', (line) => line.textContent),
+        /morlex\.data: the fetch failed/);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
+
 test(
     'opened from a file, the page says that the folder must be served, ' +
         'and how',
