@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace script = pc::script;
+namespace script = host::script;
 
 const std::string kHeader = "morlex-recording 1\nversion bench\n";
 
@@ -45,12 +45,13 @@ std::string WonGameRecording() {
   support::ProgramRun run;
   run.Run(script::Parse(text));
   const std::vector<std::uint8_t> scores = run.FileBytes("morlex.hsc");
-  text +=
-      script::FormatStep({script::Check{"", pc::VisiblePictureFingerprint()}}) +
-      "\n" +
-      script::FormatStep({script::Check{
-          "morlex.hsc", pc::Fingerprint(scores.data(), scores.size())}}) +
-      "\nend\n";
+  text += script::FormatStep(
+              {script::Check{"", host::replay::VisiblePictureFingerprint()}}) +
+          "\n" +
+          script::FormatStep({script::Check{
+              "morlex.hsc",
+              host::replay::Fingerprint(scores.data(), scores.size())}}) +
+          "\nend\n";
   return text;
 }
 

@@ -1,4 +1,4 @@
-# The browser build (emcmake cmake): the same game, machine and rooms as on
+# The browser build (emcmake cmake): the same game, machine and modules as on
 # the desktop, the web host instead of SDL (src/CMakeLists.txt), and a
 # static folder `site` with index.html, morlex.js, morlex.wasm, the packed
 # data, the web app manifest, the service worker and the icons that a
@@ -36,10 +36,13 @@ target_link_options(morlex PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINCOMING_MODULE_JS_API=[preRun,arguments,print,printErr]
   -lidbfs.js
-  --pre-js ${MORLEX_WEB_SOURCE}/page.js
+  # CMake folds repeated options into one unless each is a SHELL: group.
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/touch.js"
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/page.js"
   --preload-file ${MORLEX_WEB_DATA}@/morlex)
 set_property(TARGET morlex APPEND PROPERTY LINK_DEPENDS
-  ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_DATA_COPIES})
+  ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_SOURCE}/touch.js
+  ${MORLEX_WEB_DATA_COPIES})
 
 # The page, its manifest and service worker, and the icons; then the
 # folder is stamped: the build's files written down for the service worker,

@@ -38,8 +38,8 @@ NAMED_PATH = re.compile(
 # Words that look like files but name none of ours: the runtime, and the
 # page's script, which the browser build writes.
 NOT_FILES = {"Node.js", "morlex.js"}
-# Circles allowed for a while, each with its reason; a listed one that is
-# gone is a fault, so the list never outlives them.
+# Circles that are known and being taken apart, each as its files without
+# their endings; a circle listed here that is gone fails the check.
 KNOWN_CIRCLES = []
 LINE_COMMENT = {
     ".cpp": "//", ".h": "//", ".c": "//", ".mjs": "//", ".js": "//",

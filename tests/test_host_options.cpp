@@ -16,7 +16,7 @@ using host::desktop::HostUsage;
 using host::desktop::ParsedHostOptions;
 using host::desktop::ParseHostOptions;
 using Action = ParsedHostOptions::Action;
-using pc::PixelAspect;
+using host::present::PixelAspect;
 
 using Arguments = std::vector<std::string>;
 

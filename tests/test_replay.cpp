@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::WaitKind;
-namespace script = pc::script;
+namespace script = host::script;
 
 using support::TempDirectory;
 
@@ -212,10 +212,10 @@ TEST(LiveSession, ItsRecordingReplaysToTheSameMachineAtEveryWaitPoint) {
 
   const std::string recording = ReadText(path);
   script::Script parsed;
-  ASSERT_TRUE(pc::replay::ReadRecording(path, parsed, error)) << error;
+  ASSERT_TRUE(host::replay::ReadRecording(path, parsed, error)) << error;
   EXPECT_EQ(parsed.gameVersion, "test");
   IdleTheHeadlessPlayer();
-  pc::ScriptPlayer player;
+  host::replay::ScriptPlayer player;
   player.Reset(0);
   player.Load(parsed.steps);
   EXPECT_EQ(player.StartTimeOfDay(), 36000.25);
@@ -326,7 +326,7 @@ TEST(ScriptPlayer, StepsTheGameCannotHaveReachedStopTheReplay) {
   };
   for (const Case& c : cases) {
     support::FreshMachine();
-    pc::ScriptPlayer player;
+    host::replay::ScriptPlayer player;
     player.Reset(0);
     player.Load(script::Parse(c.script).steps);
     try {
@@ -334,7 +334,7 @@ TEST(ScriptPlayer, StepsTheGameCannotHaveReachedStopTheReplay) {
       ASSERT_TRUE(c.atFinish) << c.what << ": no mismatch while it ran";
       player.Finish();
       ADD_FAILURE() << c.what << ": accepted";
-    } catch (const pc::ReplayMismatch& mismatch) {
+    } catch (const host::replay::ReplayMismatch& mismatch) {
       EXPECT_EQ(mismatch.line, c.line) << c.what << ": " << mismatch.what();
     }
   }
@@ -349,12 +349,13 @@ TEST(ScriptPlayer, ChecksPassOnTheSamePictureAndFile) {
   ASSERT_NE(handle, 0);
   pc::CloseFile(handle);
   const std::string steps =
-      script::FormatStep({script::Check{"", pc::VisiblePictureFingerprint()}}) +
-      "\n" +
       script::FormatStep(
-          {script::Check{"morlex.hsc", pc::Fingerprint("scores", 6)}}) +
+          {script::Check{"", host::replay::VisiblePictureFingerprint()}}) +
+      "\n" +
+      script::FormatStep({script::Check{
+          "morlex.hsc", host::replay::Fingerprint("scores", 6)}}) +
       "\nend\n";
-  pc::ScriptPlayer player;
+  host::replay::ScriptPlayer player;
   player.Reset(0);
   player.Load(script::Parse(steps).steps);
   EXPECT_NO_THROW(player.Finish());
@@ -401,18 +402,18 @@ TEST(ReplayFile, DamagedRecordingsAreRefusedWithTheReason) {
     const std::string path = directory.Write("bad.mrr", c.text);
     script::Script recording;
     std::string error;
-    EXPECT_FALSE(pc::replay::ReadRecording(path, recording, error)) << c.what;
+    EXPECT_FALSE(host::replay::ReadRecording(path, recording, error)) << c.what;
     EXPECT_NE(error.find(c.reason), std::string::npos)
         << c.what << ": " << error;
     EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
   }
   script::Script recording;
   std::string error;
-  EXPECT_FALSE(pc::replay::ReadRecording(
+  EXPECT_FALSE(host::replay::ReadRecording(
       (directory.Path() / "missing.mrr").string(), recording, error));
   EXPECT_NE(error.find("no such file"), std::string::npos) << error;
   EXPECT_FALSE(
-      pc::replay::ReadRecording(directory.Path().string(), recording, error));
+      host::replay::ReadRecording(directory.Path().string(), recording, error));
   EXPECT_NE(error.find("not a file"), std::string::npos) << error;
 }
 

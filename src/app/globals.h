@@ -61,6 +61,6 @@ extern std::uint8_t interruptStub[53];
 extern int gatewayDataLine;
 extern std::size_t gatewayDataPosition;
 
-// Puts every variable above, and the random generator, back to its start
-// value.
+// Puts every variable above back to its start value, and the random
+// generator (app/random.h), whose state only it touches.
 void ResetGlobals();

@@ -11,8 +11,8 @@ namespace {
 constexpr std::uint64_t kMultiplier = 6364136223846793005u;
 constexpr std::uint64_t kIncrement = 1442695040888963407u;
 
-// The generator's whole state; ResetGlobals puts it back through
-// ResetRandom.
+// The generator's state, which only the generator touches; ResetGlobals
+// puts it back with the game's variables.
 std::uint64_t randomState;
 
 void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }

@@ -31,15 +31,7 @@ set(MORLEX_FORBIDDEN_INCLUDES
 foreach(entry ${MORLEX_FORBIDDEN_INCLUDES})
   string(REGEX REPLACE "[ \n]+" ";" entry "${entry}")
   list(POP_FRONT entry module allowed)
-  set(flags ${CMAKE_CURRENT_BINARY_DIR}/layering/${module}.flags)
-  set(includes $<TARGET_PROPERTY:${module},INCLUDE_DIRECTORIES>)
-  set(definitions $<TARGET_PROPERTY:${module},COMPILE_DEFINITIONS>)
-  file(GENERATE OUTPUT ${flags} CONTENT
-"-std=c++${CMAKE_CXX_STANDARD}
-$<$<BOOL:${includes}>:-I$<JOIN:${includes},\n-I>>
-$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},\n-D>>
-$<JOIN:$<TARGET_PROPERTY:${module},COMPILE_OPTIONS>,\n>
-")
+  morlex_module_flags(${module} flags)
   foreach(header ${entry})
     string(MAKE_C_IDENTIFIER ${header} name)
     add_test(NAME layering.${module}.${name} COMMAND ${CMAKE_COMMAND}

@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: safe_cells RECORDING\n");
     return 2;
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   std::string error;
-  if (!pc::replay::ReadRecording(argv[1], recording, error)) {
+  if (!host::replay::ReadRecording(argv[1], recording, error)) {
     std::fprintf(stderr, "safe_cells: %s\n", error.c_str());
     return 1;
   }

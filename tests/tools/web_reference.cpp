@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
                  "       web_reference --board RECORDING\n");
     return 2;
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   std::string error;
-  if (!pc::replay::ReadRecording(argv[board ? 2 : 1], recording, error)) {
+  if (!host::replay::ReadRecording(argv[board ? 2 : 1], recording, error)) {
     std::fprintf(stderr, "web_reference: %s\n", error.c_str());
     return 1;
   }
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[2];
   int status = 0;
-  for (const pc::script::Step& step : recording.steps) {
-    const auto* snap = std::get_if<pc::script::Snap>(&step.action);
+  for (const host::script::Step& step : recording.steps) {
+    const auto* snap = std::get_if<host::script::Snap>(&step.action);
     if (!snap) continue;
     if (!host::headless::HasSnapshot(snap->name)) {
       std::fprintf(stderr, "web_reference: the replay never reached snap %s\n",

@@ -50,9 +50,9 @@ std::string Apply(const std::string& argument, ParsedHostOptions& parsed) {
   }
   if (name == "--aspect") {
     if (value == "4:3")
-      options.aspect = pc::PixelAspect::Classic;
+      options.aspect = present::PixelAspect::Classic;
     else if (value == "square")
-      options.aspect = pc::PixelAspect::Square;
+      options.aspect = present::PixelAspect::Square;
     else
       return "--aspect is 4:3 or square, not '" + value + "'";
     return "";

@@ -10,7 +10,14 @@
 #include "platform/machine_time.h"
 #include "platform/replay/fingerprint.h"
 
-namespace pc {
+namespace host::replay {
+
+using pc::PushKey;
+using pc::ReadKeptFile;
+using pc::SetEnvironmentVariable;
+using pc::SetMouseButtons;
+using pc::SetMousePosition;
+
 namespace {
 
 using script::Timing;
@@ -185,4 +192,4 @@ void ScriptPlayer::Finish() {
   }
 }
 
-}  // namespace pc
+}  // namespace host::replay

@@ -113,14 +113,14 @@ void KeyDown(const SDL_KeyboardEvent& event) {
 
 void TextInput(const char* text) {
   while (*text) {
-    const int code = pc::Cp437Code(pc::NextCharacter(text));
+    const int code = present::Cp437Code(present::NextCharacter(text));
     if (code >= 0) session::QueueKey(std::string(1, static_cast<char>(code)));
   }
 }
 
 void MovePointer(int windowX, int windowY) {
-  const pc::PicturePoint point =
-      pc::MapWindowPoint(Geometry(), windowX, windowY);
+  const present::PicturePoint point =
+      present::MapWindowPoint(Geometry(), windowX, windowY);
   session::QueueMouseMove(point.driverX, point.driverY);
   ShowDesktopPointer(!point.onPicture);
 }

@@ -72,23 +72,23 @@ class Window final : public session::LiveHost {
 };
 
 Window window;
-std::unique_ptr<pc::replay::Sandbox> sandbox;
+std::unique_ptr<host::replay::Sandbox> sandbox;
 
 // The replayed game runs in a scratch directory with copies of the data
 // that this game would find, and the high-score file as the recording had
 // it, so that the player's own files stay as they are.
-bool PrepareReplay(const std::string& path, pc::script::Script& recording,
+bool PrepareReplay(const std::string& path, host::script::Script& recording,
                    std::string& error) {
-  if (!pc::replay::ReadRecording(path, recording, error)) return false;
+  if (!host::replay::ReadRecording(path, recording, error)) return false;
   std::vector<std::string> candidates = pc::DataDirectoryCandidates();
   candidates.insert(candidates.begin(), pc::DosCurrentDirectory());
-  const std::string data = pc::replay::FindDataDirectory(candidates);
+  const std::string data = host::replay::FindDataDirectory(candidates);
   if (data.empty()) {
     error =
         "cannot find the game's data (" + pc::DataMarker() + ") to replay with";
     return false;
   }
-  sandbox = std::make_unique<pc::replay::Sandbox>();
+  sandbox = std::make_unique<host::replay::Sandbox>();
   if (!sandbox->Make(data, recording.files, error)) return false;
   if (chdir(sandbox->Directory().c_str()) != 0) {
     error = "cannot enter the replay's scratch directory: " +
@@ -108,7 +108,7 @@ bool StartSession(const SessionOptions& options, std::string& error) {
     settings.recordingPath = options.recordPath;
     return session::StartLive(window, settings, error);
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   if (!PrepareReplay(options.replayPath, recording, error)) return false;
   session::StartReplay(options.headless ? nullptr : &window,
                        {options.replayPath, MORLEX_VERSION},

@@ -18,16 +18,15 @@
 namespace host::session {
 namespace {
 
-namespace script = pc::script;
-using pc::DeliverEvent;
 using pc::GetEnvironment;
 using pc::NextDisplayChangeMicros;
 using pc::ObserveKeptFiles;
-using pc::Recorder;
-using pc::ReplayMismatch;
-using pc::ScriptEnded;
-using pc::ScriptPlayer;
-using pc::Stalled;
+using replay::DeliverEvent;
+using replay::Recorder;
+using replay::ReplayMismatch;
+using replay::ScriptEnded;
+using replay::ScriptPlayer;
+using replay::Stalled;
 using script::Timing;
 
 enum class Mode { Live, Replay };

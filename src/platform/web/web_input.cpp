@@ -57,9 +57,9 @@ std::string DosKeyFor(std::string_view name) {
   if (extended != std::end(kExtendedKeys))
     return std::string(1, '\0') + static_cast<char>(extended->scanCode);
   const char* text = name.data();
-  const char32_t character = pc::NextCharacter(text);
+  const char32_t character = present::NextCharacter(text);
   if (text != name.data() + name.size()) return "";
-  const int code = pc::Cp437Code(character);
+  const int code = present::Cp437Code(character);
   return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
@@ -73,8 +73,8 @@ void PumpEvents() {
       case kNone:
         return;
       case kMove: {
-        const pc::PicturePoint point =
-            pc::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
+        const present::PicturePoint point =
+            present::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
         session::QueueMouseMove(point.driverX, point.driverY);
         break;
       }

@@ -15,7 +15,7 @@ constexpr int kLargestScale = 16;
 struct HostOptions {
   bool fullscreen = false;
   int scale = 0;  // 0: the largest whole multiple that fits the desktop
-  pc::PixelAspect aspect = pc::PixelAspect::Classic;
+  present::PixelAspect aspect = present::PixelAspect::Classic;
   std::string dataDirectory;  // "" : where the program was started
   std::string recordPath;     // --record=FILE
   std::string replayPath;     // --replay=FILE

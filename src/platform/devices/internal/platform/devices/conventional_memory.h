@@ -10,6 +10,8 @@ namespace pc {
 constexpr std::size_t kPhysicalMemoryBytes = std::size_t{1} << 20;
 
 // kPhysicalMemoryBytes bytes; physical address a is PhysicalMemory()[a].
+// Readers take the view, which leaves the reset less to clear.
 std::uint8_t* PhysicalMemory();
+const std::uint8_t* PhysicalMemoryView();
 
 }  // namespace pc

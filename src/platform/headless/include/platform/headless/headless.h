@@ -33,9 +33,9 @@
 
 namespace host::headless {
 
-using ScriptEnded = pc::ScriptEnded;
-using Stalled = pc::Stalled;
-using ScriptError = pc::script::ScriptError;
+using ScriptEnded = host::replay::ScriptEnded;
+using Stalled = host::replay::Stalled;
+using ScriptError = host::script::ScriptError;
 struct ProgramEnded : std::runtime_error {
   ProgramEnded() : std::runtime_error("the program has ended") {}
 };
@@ -56,7 +56,7 @@ void SetScriptFeeder(std::function<void()> feeder);
 // The script line of the step run last (0 before the first).
 int ScriptLine();
 // The player itself, for replays of recordings.
-pc::ScriptPlayer& Player();
+host::replay::ScriptPlayer& Player();
 
 struct Snapshot {
   std::vector<std::uint8_t> page;  // the visible page, 320 x 200 indices

@@ -9,7 +9,7 @@
 #include "platform/devices/devices.h"
 #include "platform/present/picture_scaler.h"
 
-namespace pc {
+namespace host::present {
 
 class AreaMemory {
  public:
@@ -22,22 +22,23 @@ class AreaMemory {
   // into `shown` (the shown picture's top left, `shownStride` pixels a
   // row): copied when every frame pixel that they blend is as it was at one
   // of the last few puts, scaled by `scaler` otherwise.
-  Put PutChanged(const PictureScaler& scaler, const Frame& frame,
-                 const Rect& changed, std::uint32_t* shown, int shownStride);
+  Put PutChanged(const PictureScaler& scaler, const pc::Frame& frame,
+                 const pc::Rect& changed, std::uint32_t* shown,
+                 int shownStride);
 
  private:
   struct Kept {
-    Rect source;  // the changed rectangle and the neighbours it blends with
+    pc::Rect source;  // the changed rectangle and the neighbours it blends with
     int frameWidth = 0, frameHeight = 0, shownWidth = 0, shownHeight = 0;
     std::vector<std::uint32_t> framePixels;
     PictureScaler::Area area;
     std::vector<std::uint32_t> shownPixels;
   };
   static bool Matches(const Kept& kept, const PictureScaler& scaler,
-                      const Frame& frame, const Rect& source,
+                      const pc::Frame& frame, const pc::Rect& source,
                       const PictureScaler::Area& area);
 
   std::vector<Kept> kept_;  // the most recent first
 };
 
-}  // namespace pc
+}  // namespace host::present

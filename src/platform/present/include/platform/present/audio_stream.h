@@ -14,7 +14,7 @@
 
 struct SRC_STATE_tag;
 
-namespace pc {
+namespace host::present {
 
 class AudioStream {
  public:
@@ -91,4 +91,4 @@ class AudioStream {
   std::vector<float> stereoOut_;
 };
 
-}  // namespace pc
+}  // namespace host::present

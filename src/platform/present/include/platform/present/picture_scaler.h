@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pc {
+namespace host::present {
 
 class PictureScaler {
  public:
@@ -71,4 +71,4 @@ class PictureScaler {
   mutable ScaledRow across_[2];
 };
 
-}  // namespace pc
+}  // namespace host::present

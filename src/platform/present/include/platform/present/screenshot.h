@@ -8,11 +8,11 @@
 #include "platform/devices/devices.h"
 #include "platform/present/viewport.h"
 
-namespace pc {
+namespace host::present {
 
 // The frame at its shown shape, sharp: 1600 x 1200 for 4:3 (each pixel of
 // the 320 x 200 picture 5 wide and 6 high), 1600 x 1000 with square pixels.
-Frame ScreenshotPicture(const Frame& frame, PixelAspect aspect);
+pc::Frame ScreenshotPicture(const pc::Frame& frame, PixelAspect aspect);
 
 // The directories to try, in order: $XDG_PICTURES_DIR, the pictures
 // directory of the desktop's user-dirs.dirs file (its text; $HOME in it
@@ -25,4 +25,4 @@ std::vector<std::string> ScreenshotDirectories(
 // later add "-2" and so on, for pictures taken within one second.
 std::string ScreenshotFileName(const std::tm& when, int attempt);
 
-}  // namespace pc
+}  // namespace host::present

@@ -3,7 +3,7 @@
 // take typed text (the SDL window, the web page).
 #pragma once
 
-namespace pc {
+namespace host::present {
 
 // Decodes one UTF-8 character at `text`, advancing it; U+FFFD when
 // malformed.
@@ -13,4 +13,4 @@ char32_t NextCharacter(const char*& text);
 // the characters beyond it that the code page has; -1 for the rest.
 int Cp437Code(char32_t character);
 
-}  // namespace pc
+}  // namespace host::present

@@ -6,7 +6,7 @@
 
 #include "platform/devices/devices.h"
 
-namespace pc {
+namespace host::present {
 
 // The shape the 320 x 200 picture is shown in: 4:3, as a monitor of the
 // time showed it (each pixel 1.2 times taller than wide), or square pixels
@@ -20,7 +20,7 @@ int PictureUnitHeight(PixelAspect aspect);
 
 // The largest rectangle of the picture's shape that fits, centred, in a
 // drawable of the given pixel size; what is left is the black letterbox.
-Rect FitPicture(int drawableWidth, int drawableHeight, PixelAspect aspect);
+pc::Rect FitPicture(int drawableWidth, int drawableHeight, PixelAspect aspect);
 
 // The largest whole multiple of the picture's unit size that fits in an
 // area (a desktop's usable bounds), at least 1.
@@ -44,4 +44,4 @@ struct PicturePoint {
 PicturePoint MapWindowPoint(const WindowGeometry& geometry, int pointX,
                             int pointY);
 
-}  // namespace pc
+}  // namespace host::present

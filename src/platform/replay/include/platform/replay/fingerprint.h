@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc {
+namespace host::replay {
 
 // 64-bit FNV-1a: cheap, and plenty to tell two pictures apart.
 std::uint64_t Fingerprint(const void* bytes, std::size_t n);
@@ -16,4 +16,4 @@ std::uint64_t Fingerprint(const void* bytes, std::size_t n);
 // mode. The driver's pointer and the text blink are not part of it.
 std::uint64_t VisiblePictureFingerprint();
 
-}  // namespace pc
+}  // namespace host::replay

@@ -12,7 +12,7 @@
 
 #include "platform/replay/script.h"
 
-namespace pc {
+namespace host::replay {
 
 class Recorder {
  public:
@@ -55,4 +55,4 @@ class Recorder {
   std::vector<std::string> keptFiles_;
 };
 
-}  // namespace pc
+}  // namespace host::replay

@@ -7,7 +7,7 @@
 
 #include "platform/replay/script.h"
 
-namespace pc::replay {
+namespace host::replay {
 
 // Reads and checks a recording; false with a message naming the file and
 // the line when it cannot be replayed (missing, too large, truncated, not a
@@ -38,4 +38,4 @@ class Sandbox {
 // the font file; "" when none does.
 std::string FindDataDirectory(const std::vector<std::string>& candidates);
 
-}  // namespace pc::replay
+}  // namespace host::replay

@@ -38,7 +38,7 @@
 #include <variant>
 #include <vector>
 
-namespace pc::script {
+namespace host::script {
 
 struct ScriptError : std::runtime_error {
   ScriptError(int line, const std::string& message);
@@ -117,4 +117,4 @@ std::string FormatStep(const Step& step);
 std::string FormatFile(const FileImage& file);
 std::string FormatSeconds(std::int64_t micros);
 
-}  // namespace pc::script
+}  // namespace host::script

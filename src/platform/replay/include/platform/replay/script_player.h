@@ -29,7 +29,7 @@
 #include "platform/host.h"
 #include "platform/replay/script.h"
 
-namespace pc {
+namespace host::replay {
 
 struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("the input script has ended") {}
@@ -92,4 +92,4 @@ class ScriptPlayer {
   std::function<void()> feeder_;
 };
 
-}  // namespace pc
+}  // namespace host::replay

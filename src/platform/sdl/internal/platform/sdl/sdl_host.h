@@ -16,7 +16,7 @@ namespace host::sdl {
 struct WindowSettings {
   bool fullscreen = false;
   int scale = 0;  // whole multiples of the picture; 0: the largest that fits
-  pc::PixelAspect aspect = pc::PixelAspect::Classic;
+  present::PixelAspect aspect = present::PixelAspect::Classic;
 };
 
 // Clock.
@@ -48,7 +48,7 @@ std::int64_t NextPresentCheckMicros();
 // The window lost what it showed (exposed, resized, its renderer reset).
 void RequestPresent();
 void ToggleFullscreen();
-pc::WindowGeometry Geometry();
+present::WindowGeometry Geometry();
 // The picture that the window shows now.
 const pc::Frame& ShownPicture();
 // Hides the desktop's pointer over the picture, where the machine's mouse

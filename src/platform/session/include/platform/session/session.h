@@ -59,7 +59,7 @@ struct ReplaySettings {
 };
 // `liveHost` null replays headless, as fast as it goes.
 void StartReplay(LiveHost* liveHost, const ReplaySettings& settings,
-                 pc::script::Script recording);
+                 host::script::Script recording);
 bool Replaying();
 bool Headless();
 

@@ -28,7 +28,7 @@ void SetWaitingForInput(bool waiting);
 // page as the desktop places the picture in its window.
 void PresentIfNeeded(bool busy);
 void PlaceCanvas();
-pc::WindowGeometry Geometry();
+present::WindowGeometry Geometry();
 
 // Input: the page's queued events into the session. A change of the mouse
 // buttons ends a pump, so that the game polls each press and release.
