@@ -45,6 +45,8 @@ bool PresentIfNeeded(bool busy = false);
 // When a check that PresentIfNeeded put off (presents come at most once a
 // display refresh) is due; kNoDeadline when none waits.
 std::int64_t NextPresentCheckMicros();
+// When the next present may go out, one display refresh after the last.
+std::int64_t NextRefreshMicros();
 // The window lost what it showed (exposed, resized, its renderer reset).
 void RequestPresent();
 void ToggleFullscreen();
@@ -67,6 +69,9 @@ bool HandleEvent(const SDL_Event& event);
 // whole time passed with nothing coming from the window system.
 void FindWindowSystemConnection(SDL_Window* window);
 bool WaitForEvents(std::int64_t micros);
+// The last pump brought pointer moves alone: the next WaitForEvents lets
+// more gather until the next display refresh, whatever comes meanwhile.
+bool PointerMoving();
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

@@ -47,7 +47,11 @@ class WindowOutside final : public pc::session::Outside {
 
   void Sleep(std::int64_t untilMicros) override {
     const std::int64_t now = sdl::RealMicros();
-    if (PresentIfNeeded(untilMicros - now < kLongSleepMicros)) PumpEvents();
+    // While the pointer moves, the sleep lets the moves gather and the pump
+    // after it takes what the present's round trip brought as well.
+    if (PresentIfNeeded(untilMicros - now < kLongSleepMicros) &&
+        !PointerMoving())
+      PumpEvents();
     const std::int64_t until = std::min(
         {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
     const bool quiet =
@@ -84,8 +88,8 @@ bool PrepareReplay(const std::string& path, pc::script::Script& recording,
   candidates.insert(candidates.begin(), pc::DosCurrentDirectory());
   const std::string data = pc::replay::FindDataDirectory(candidates);
   if (data.empty()) {
-    error = "cannot find the game's data (" + pc::DataMarker() +
-            ") to replay with";
+    error =
+        "cannot find the game's data (" + pc::DataMarker() + ") to replay with";
     return false;
   }
   sandbox = std::make_unique<pc::replay::Sandbox>();

@@ -15,9 +15,11 @@
 namespace host::sdl {
 namespace {
 
-// Presents closer together than this are not worth a display refresh; a
-// fast mouse would otherwise present on every one of its reports.
-constexpr std::int64_t kPresentGapMicros = 6000;
+// Presents come at most once a display refresh: more would never be seen,
+// and a fast mouse would otherwise present on every one of its reports.
+// A display that does not say its rate is taken to refresh at 60 Hz.
+constexpr int kUsualRefreshHz = 60;
+std::int64_t presentGapMicros = 1000000 / kUsualRefreshHz;
 
 SDL_Window* window = nullptr;
 // The window's framebuffer is our own (on a Wayland compositor), not SDL's.
@@ -166,6 +168,16 @@ bool SendDrawn() {
 // renderer of the player's choice (SDL_RENDER_DRIVER,
 // SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
 // usual framebuffer.
+void FindRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  const int hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 &&
+                         mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : kUsualRefreshHz;
+  presentGapMicros = 1000000 / hz;
+}
+
 void ChooseFramebuffer() {
   ownFramebuffer = false;
   if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
@@ -198,6 +210,7 @@ bool OpenWindow(const WindowSettings& settings) {
   SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
                            pc::PictureUnitHeight(aspect));
   FindWindowSystemConnection(window);
+  FindRefreshRate();
   ChooseFramebuffer();
   return Framebuffer() != nullptr;
 }
@@ -213,17 +226,16 @@ void CloseWindow() {
 bool PresentIfNeeded(bool busy) {
   if (!window) return false;
   const std::int64_t now = RealMicros();
-  const bool due =
-      checkDeferred && now - lastPresentMicros >= kPresentGapMicros;
+  const bool due = checkDeferred && now - lastPresentMicros >= presentGapMicros;
   if (busy && !presentNeeded && !due &&
-      now - lastCheckMicros < kPresentGapMicros)
+      now - lastCheckMicros < presentGapMicros)
     return false;
   lastCheckMicros = now;
   DrawChanges(presentNeeded);
   presentNeeded = false;
   checkDeferred = false;
   if (!unsentWhole && unsent.empty()) return false;
-  if (!unsentWhole && now - lastPresentMicros < kPresentGapMicros) {
+  if (!unsentWhole && now - lastPresentMicros < presentGapMicros) {
     checkDeferred = true;
     return false;
   }
@@ -234,7 +246,11 @@ bool PresentIfNeeded(bool busy) {
 
 // In real time, as the presents are.
 std::int64_t NextPresentCheckMicros() {
-  return checkDeferred ? lastPresentMicros + kPresentGapMicros : kNoDeadline;
+  return checkDeferred ? lastPresentMicros + presentGapMicros : kNoDeadline;
+}
+
+std::int64_t NextRefreshMicros() {
+  return lastPresentMicros + presentGapMicros;
 }
 
 void RequestPresent() { presentNeeded = true; }
