@@ -28,6 +28,9 @@ constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int mouseButtons = 0;
 int connection = -1;  // the X connection's socket; -1 elsewhere
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+#endif
 bool onWayland = false;
 // The last pump brought pointer moves and nothing else: a mouse in motion
 // sends on and on, hundreds of moves a second for a gaming mouse, and each
@@ -240,16 +243,17 @@ void PumpEvents() {
   pointerMoving = moved && !other;
 }
 
-bool PointerMoving() { return pointerMoving; }
-
 void FindWindowSystemConnection(SDL_Window* window) {
   connection = -1;
   onWayland = ConnectWayland(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
+  xDisplay = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    connection = ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xDisplay = info.info.x11.display;
+    connection = ConnectionNumber(xDisplay);
+  }
 #else
   static_cast<void>(window);
 #endif
@@ -283,6 +287,12 @@ bool WaitForEvents(std::int64_t micros) {
       HandleEvent(event);
     return false;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // A round trip (a present's) reads the events that came meanwhile off
+  // the connection into the display library's queue, where the socket no
+  // longer shows them.
+  if (xDisplay && QLength(xDisplay) > 0) return false;
+#endif
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};

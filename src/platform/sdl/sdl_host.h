@@ -69,9 +69,6 @@ bool HandleEvent(const SDL_Event& event);
 // whole time passed with nothing coming from the window system.
 void FindWindowSystemConnection(SDL_Window* window);
 bool WaitForEvents(std::int64_t micros);
-// The last pump brought pointer moves alone: the next WaitForEvents lets
-// more gather until the next display refresh, whatever comes meanwhile.
-bool PointerMoving();
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

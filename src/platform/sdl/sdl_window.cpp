@@ -3,13 +3,18 @@
 // see PictureScaler) straight into the window's framebuffer, and only the
 // shown pixels that its changes reach are redone and sent to the window
 // system. Nothing is sent while the picture stays the same.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
 #include "platform/present/area_memory.h"
 #include "platform/present/picture_scaler.h"
+#include "platform/sdl/data_layout.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace host::sdl {
@@ -160,6 +165,12 @@ bool SendDrawn() {
   return true;
 }
 
+// A renderer of the player's choice gets SDL's usual framebuffer.
+bool RendererChosen() {
+  return SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+         SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr;
+}
+
 // The picture is scaled by our own code, so the window only needs a
 // framebuffer. The X window system's own does that without an OpenGL
 // renderer, which would cost tens of MiB and a tenth of a second at start
@@ -180,14 +191,55 @@ void FindRefreshRate() {
 
 void ChooseFramebuffer() {
   ownFramebuffer = false;
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr)
-    return;
+  if (RendererChosen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   else
     ownFramebuffer = OpenWaylandFramebuffer();
+}
+
+constexpr const char* kEglVariables[] = {"SDL_VIDEO_EGL_DRIVER",
+                                         "SDL_VIDEO_GL_DRIVER"};
+
+// SDL 2 gives a window on a Wayland compositor an EGL surface, and loads
+// the system's OpenGL driver for it, most of the window's memory, although
+// our framebuffer never draws on it: the EGL that draws nothing
+// (null_egl.cpp), beside the binary in the build and in the installed
+// tree, takes its place, unless the player chose a renderer or an EGL.
+bool StandInForEgl() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "wayland") != 0 || RendererChosen())
+    return false;
+  for (const char* variable : kEglVariables)
+    if (std::getenv(variable)) return false;
+  const std::string binary = pc::BinaryDirectory();
+  if (binary.empty()) return false;
+  const std::string name = "libmorlex-null-egl.so";
+  const std::string installed = MORLEX_LIB_FROM_INSTALLED_BINARY;
+  for (const std::string& path :
+       {binary + "/" + name, binary + "/" + installed + "/" + name}) {
+    if (access(path.c_str(), R_OK) != 0) continue;
+    for (const char* variable : kEglVariables)
+      setenv(variable, path.c_str(), 1);
+    return true;
+  }
+  return false;
+}
+
+void DropEglStandIn() {
+  for (const char* variable : kEglVariables) unsetenv(variable);
+}
+
+SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
+  SDL_Window* made =
+      SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       width, height, flags);
+  if (!made) return nullptr;
+  SDL_SetWindowMinimumSize(made, pc::PictureUnitWidth(aspect),
+                           pc::PictureUnitHeight(aspect));
+  FindWindowSystemConnection(made);
+  return made;
 }
 
 }  // namespace
@@ -202,16 +254,20 @@ bool OpenWindow(const WindowSettings& settings) {
                         : pc::LargestWholeScale(usable.w, usable.h, aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window =
-      SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       pc::PictureUnitWidth(aspect) * scale,
-                       pc::PictureUnitHeight(aspect) * scale, flags);
+  const int width = pc::PictureUnitWidth(aspect) * scale;
+  const int height = pc::PictureUnitHeight(aspect) * scale;
+  const bool standIn = StandInForEgl();
+  window = MakeWindow(width, height, flags);
+  if (window) ChooseFramebuffer();
+  // Without our framebuffer the window needs SDL's, and the real EGL.
+  if (standIn && (!window || !ownFramebuffer)) {
+    if (window) SDL_DestroyWindow(window);
+    DropEglStandIn();
+    window = MakeWindow(width, height, flags);
+    if (window) ChooseFramebuffer();
+  }
   if (!window) return false;
-  SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
-                           pc::PictureUnitHeight(aspect));
-  FindWindowSystemConnection(window);
   FindRefreshRate();
-  ChooseFramebuffer();
   return Framebuffer() != nullptr;
 }
 
@@ -239,8 +295,14 @@ bool PresentIfNeeded(bool busy) {
     checkDeferred = true;
     return false;
   }
+  const bool whole = unsentWhole;
   if (!SendDrawn()) return false;
-  lastPresentMicros = now;
+  // A whole picture (the first one, or one after the window lost what it
+  // showed) holds back neither the next look nor the next present: the
+  // first is the cleared screen, and what the game draws on it at start
+  // is its first real picture.
+  lastPresentMicros = whole ? now - presentGapMicros : now;
+  if (whole) lastCheckMicros = lastPresentMicros;
   return true;
 }
 
