@@ -1,6 +1,7 @@
 // Draws the application icon with the game's own drawing operations (a
 // covered cell with its flag, on the machine's page) and writes it as PNGs
-// of every hicolor size, scaled up without smoothing.
+// of every hicolor size and the web app manifest's, scaled up without
+// smoothing.
 #include <png.h>
 
 #include <cstdio>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   const float x = 3, y = 3;
   SetPixel(x + 5, y + 7, 0);
   DrawPath(x + 5, y + 7, "c0rllru4c4ulldr");
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
     const std::string path =
         std::string(argv[1]) + "/" + std::to_string(size) + ".png";
     if (!WriteIcon(path, pc::PagePixels(0), size)) {

@@ -41,8 +41,8 @@ DosSandbox::DosSandbox() : root_(directory_.Path().string()) {
   setenv("HOME", Host("home").c_str(), 1);
   setenv("XDG_DATA_HOME", Host("home/.local/share").c_str(), 1);
   pc::ResetDos();
-  pc::SetDataMarker(kDataMarkerFile);
-  pc::SetKeptFiles({kKeptFile});
+  pc::SetDataMarker(kFontFile);
+  pc::SetKeptFiles({kHighScoreFile});
   pc::SetDriveRoot(root_);
   pc::SetDosCurrentDirectory(root_);
   pc::SetDataDirectoryCandidates({});

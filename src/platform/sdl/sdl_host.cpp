@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/data_layout.h"
+#include "platform/desktop/host_options.h"
 #include "platform/host.h"
-#include "platform/sdl/data_layout.h"
-#include "platform/sdl/host_options.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 namespace host {
 namespace {
@@ -25,7 +25,7 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  std::fputs(pc::HostRefusal(problem).c_str(), stderr);
+  std::fputs(desktop::HostRefusal(problem).c_str(), stderr);
   std::exit(2);
 }
 
@@ -38,14 +38,15 @@ bool windowOpen = false;
 
 // The host's options, handled before anything starts: help and version
 // end here, and --data-dir makes its directory the one the game starts in.
-pc::HostOptions ReadOptions(int argc, char** argv) {
+desktop::HostOptions ReadOptions(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i]);
-  const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
-  using Action = pc::ParsedHostOptions::Action;
+  const desktop::ParsedHostOptions parsed =
+      desktop::ParseHostOptions(arguments);
+  using Action = desktop::ParsedHostOptions::Action;
   switch (parsed.action) {
     case Action::ShowHelp:
-      std::fputs(pc::HostUsage().c_str(), stdout);
+      std::fputs(desktop::HostUsage().c_str(), stdout);
       std::exit(0);
     case Action::ShowVersion:
       std::printf("morlex %s\n", MORLEX_VERSION);
@@ -57,7 +58,7 @@ pc::HostOptions ReadOptions(int argc, char** argv) {
   }
   const std::string& directory = parsed.options.dataDirectory;
   if (!directory.empty()) {
-    const std::string problem = pc::CheckDataDirectory(directory);
+    const std::string problem = desktop::CheckDataDirectory(directory);
     if (!problem.empty()) Refuse(problem);
     if (chdir(directory.c_str()) != 0)
       Refuse("--data-dir: cannot enter '" + directory +
@@ -94,7 +95,7 @@ void KeepComposeTableParsed() {
   struct stat kept {};
   if (home && stat((std::string(home) + "/.compose-cache").c_str(), &kept) == 0)
     return;
-  const std::string cache = pc::CacheDirectory();
+  const std::string cache = desktop::CacheDirectory();
   // The variable's value may name a file after '='.
   if (cache.empty() || cache.find('=') != std::string::npos) return;
   const std::string folder = cache + "/compose";
@@ -124,15 +125,15 @@ void RefuseAnUnseenWindow() {
 }  // namespace
 
 void Start(int argc, char** argv) {
-  const pc::HostOptions options = ReadOptions(argc, argv);
-  pc::SetDataLayout(pc::FindDataLayout(pc::BinaryDirectory()));
+  const desktop::HostOptions options = ReadOptions(argc, argv);
+  pc::SetDataLayout(desktop::FindDataLayout(desktop::BinaryDirectory()));
   const sdl::SessionOptions session{options.recordPath, options.replayPath,
                                     options.headless};
   sdl::StartClock();
   std::string error;
   if (options.headless) {
     if (!sdl::StartSession(session, error))
-      Fail(error, pc::session::kReplayRefused);
+      Fail(error, session::kReplayRefused);
     return;
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -160,7 +161,7 @@ void Start(int argc, char** argv) {
 }
 
 void End() {
-  int status = pc::session::Finish();
+  int status = session::Finish();
   sdl::CloseAudio();
   // A fatal message on the graphics page would go with the window at once:
   // the window keeps it, as a DOS screen keeps it after the program, until
@@ -168,7 +169,7 @@ void End() {
   // that the game failed.
   std::string message = pc::TextWrittenInGraphicsMode();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (!message.empty() && windowOpen && !pc::session::Replaying()) {
+  if (!message.empty() && windowOpen && !session::Replaying()) {
     std::fprintf(stderr, "morlex:%s\n", message.c_str());
     sdl::ShowUntilDismissed();
     status = 1;

@@ -74,7 +74,7 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
                      const std::tm& when, std::string& problem) {
   for (int attempt = 1; attempt < 100; ++attempt) {
     const std::string path =
-        directory + "/" + pc::ScreenshotFileName(when, attempt);
+        directory + "/" + present::ScreenshotFileName(when, attempt);
     // "x": never over a file that is there.
     std::FILE* file = std::fopen(path.c_str(), "wbx");
     if (!file && errno == EEXIST) continue;
@@ -96,15 +96,15 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
 
 void SaveScreenshot() {
   const pc::Frame picture =
-      pc::ScreenshotPicture(ShownPicture(), Geometry().aspect);
+      present::ScreenshotPicture(ShownPicture(), Geometry().aspect);
   if (picture.pixels.empty()) return;
   const std::time_t now = std::time(nullptr);
   std::tm when{};
   localtime_r(&now, &when);
   std::string problem = "no pictures or home directory";
   for (const std::string& directory :
-       pc::ScreenshotDirectories(Environment("XDG_PICTURES_DIR"),
-                                 UserDirsText(), Environment("HOME"))) {
+       present::ScreenshotDirectories(Environment("XDG_PICTURES_DIR"),
+                                      UserDirsText(), Environment("HOME"))) {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) continue;
     const std::string path = SaveInto(directory, picture, when, problem);

@@ -10,12 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop/data_layout.h"
 #include "platform/devices/devices.h"
 #include "platform/host.h"
 #include "platform/present/area_memory.h"
 #include "platform/present/picture_scaler.h"
-#include "platform/sdl/data_layout.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 
 namespace host::sdl {
 namespace {
@@ -29,11 +30,11 @@ std::int64_t presentGapMicros = 1000000 / kUsualRefreshHz;
 SDL_Window* window = nullptr;
 // The window's framebuffer is our own (on a Wayland compositor), not SDL's.
 bool ownFramebuffer = false;
-pc::PixelAspect aspect = pc::PixelAspect::Classic;
+present::PixelAspect aspect = present::PixelAspect::Classic;
 
 pc::DisplayOutput display;
-pc::PictureScaler scaler;
-pc::AreaMemory memory;
+present::PictureScaler scaler;
+present::AreaMemory memory;
 std::vector<std::uint32_t> scaled;  // for a window of another pixel format
 // Drawn into the framebuffer, not yet sent to the window system.
 std::vector<SDL_Rect> unsent;
@@ -68,7 +69,7 @@ std::uint8_t* PictureOrigin(SDL_Surface* surface, const pc::Rect& shown) {
 // Scales `area` of the picture into the window surface, where the picture
 // lies at `shown`.
 void PutArea(SDL_Surface* surface, const pc::Rect& shown,
-             const pc::PictureScaler::Area& area) {
+             const present::PictureScaler::Area& area) {
   const std::uint32_t* frame = display.Picture().pixels.data();
   std::uint8_t* origin = PictureOrigin(surface, shown);
   if (TakesFramePixels(surface)) {
@@ -91,8 +92,9 @@ void PutArea(SDL_Surface* surface, const pc::Rect& shown,
 
 // The shown pixels that a changed rectangle of the picture reaches, put
 // into the window surface; a blinking line's two pictures come from memory.
-pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
-                                   const pc::Rect& changed) {
+present::PictureScaler::Area PutChanged(SDL_Surface* surface,
+                                        const pc::Rect& shown,
+                                        const pc::Rect& changed) {
   if (TakesFramePixels(surface))
     return memory
         .PutChanged(
@@ -100,7 +102,7 @@ pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
             reinterpret_cast<std::uint32_t*>(PictureOrigin(surface, shown)),
             surface->pitch / 4)
         .area;
-  const pc::PictureScaler::Area area =
+  const present::PictureScaler::Area area =
       scaler.Reached(changed.x, changed.y, changed.x + changed.width - 1,
                      changed.y + changed.height - 1);
   if (area.right > area.left && area.bottom > area.top)
@@ -121,7 +123,7 @@ void DrawChanges(bool whole) {
   if (!surface) return;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
-  const pc::Rect shown = pc::FitPicture(surface->w, surface->h, aspect);
+  const pc::Rect shown = present::FitPicture(surface->w, surface->h, aspect);
   const std::vector<pc::Rect>& changed = display.Update(whole);
   const pc::Frame& frame = display.Picture();
   whole =
@@ -137,7 +139,8 @@ void DrawChanges(bool whole) {
     unsent.clear();
   } else {
     for (const pc::Rect& rect : changed) {
-      const pc::PictureScaler::Area area = PutChanged(surface, shown, rect);
+      const present::PictureScaler::Area area =
+          PutChanged(surface, shown, rect);
       if (area.right <= area.left || area.bottom <= area.top) continue;
       if (!unsentWhole)
         unsent.push_back({shown.x + area.left, shown.y + area.top,
@@ -205,7 +208,7 @@ constexpr const char* kEglVariables[] = {"SDL_VIDEO_EGL_DRIVER",
 // SDL 2 gives a window on a Wayland compositor an EGL surface, and loads
 // the system's OpenGL driver for it, most of the window's memory, although
 // our framebuffer never draws on it: the EGL that draws nothing
-// (null_egl.cpp), beside the binary in the build and in the installed
+// (null_egl/null_egl.cpp), beside the binary in the build and in the installed
 // tree, takes its place, unless the player chose a renderer or an EGL.
 bool StandInForEgl() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -213,7 +216,7 @@ bool StandInForEgl() {
     return false;
   for (const char* variable : kEglVariables)
     if (std::getenv(variable)) return false;
-  const std::string binary = pc::BinaryDirectory();
+  const std::string binary = desktop::BinaryDirectory();
   if (binary.empty()) return false;
   const std::string name = "libmorlex-null-egl.so";
   const std::string installed = MORLEX_LIB_FROM_INSTALLED_BINARY;
@@ -236,8 +239,8 @@ SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
       SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        width, height, flags);
   if (!made) return nullptr;
-  SDL_SetWindowMinimumSize(made, pc::PictureUnitWidth(aspect),
-                           pc::PictureUnitHeight(aspect));
+  SDL_SetWindowMinimumSize(made, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
   FindWindowSystemConnection(made);
   return made;
 }
@@ -249,13 +252,13 @@ bool OpenWindow(const WindowSettings& settings) {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
     SDL_GetDisplayBounds(0, &usable);
-  const int scale = settings.scale > 0
-                        ? settings.scale
-                        : pc::LargestWholeScale(usable.w, usable.h, aspect);
+  const int scale = settings.scale > 0 ? settings.scale
+                                       : present::LargestWholeScale(
+                                             usable.w, usable.h, aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const int width = pc::PictureUnitWidth(aspect) * scale;
-  const int height = pc::PictureUnitHeight(aspect) * scale;
+  const int width = present::PictureUnitWidth(aspect) * scale;
+  const int height = present::PictureUnitHeight(aspect) * scale;
   const bool standIn = StandInForEgl();
   window = MakeWindow(width, height, flags);
   if (window) ChooseFramebuffer();
@@ -328,8 +331,8 @@ void ToggleFullscreen() {
   presentNeeded = true;
 }
 
-pc::WindowGeometry Geometry() {
-  pc::WindowGeometry geometry;
+present::WindowGeometry Geometry() {
+  present::WindowGeometry geometry;
   geometry.aspect = aspect;
   if (!window) return geometry;
   SDL_GetWindowSize(window, &geometry.windowWidth, &geometry.windowHeight);
