@@ -141,8 +141,8 @@ const overlap = (a, b) => a.left < b.right && b.left < a.right &&
     a.top < b.bottom && b.top < a.bottom;
 
 test(
-    'the Fullscreen button never covers the picture, which takes all the ' +
-        'room the button leaves',
+    'the Fullscreen and Save recording buttons never cover the picture, ' +
+        'which takes all the room they leave',
     async () => {
       const context = await browser.createBrowserContext();
       const page = await openGame(context, '', kWindows[0]);
@@ -150,16 +150,19 @@ test(
         await resize(page, size);
         const picture = await boxOf(page, '#screen');
         const button = await boxOf(page, '#fullscreen');
+        const save = await boxOf(page, '#save-recording');
         const where = `at ${size.width} x ${size.height}`;
         assert.ok(
-            !overlap(picture, button),
-            `${where}: ${JSON.stringify({picture, button})}`);
+            !overlap(picture, button) && !overlap(picture, save),
+            `${where}: ${JSON.stringify({picture, button, save})}`);
         // The picture reaches two opposite edges of the window, or the
-        // strip above the button.
+        // strip above the corner's buttons (Save recording above
+        // Fullscreen).
+        const cornerTop = Math.min(button.top, save.top);
         const across = picture.left <= 1 && picture.right >= size.width - 1;
         const down = picture.top <= 1 &&
             (picture.bottom >= size.height - 1 ||
-             picture.bottom >= button.top - 16);
+             picture.bottom >= cornerTop - 16);
         assert.ok(across || down, `${where}: ${JSON.stringify(picture)}`);
       }
       // The phone's sizes give the picture the whole width, or height.
