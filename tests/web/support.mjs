@@ -141,6 +141,13 @@ export async function pointFor(page, x, y) {
   };
 }
 
+// The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
+export function letterKey(letter) {
+  const index = letter.charCodeAt(0) - 65;
+  return `${80 + 12 * (index % 13) + 5} ${
+      68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
+}
+
 const kKeyNames = {
   ENTER: 'Enter',
   ESC: 'Escape',

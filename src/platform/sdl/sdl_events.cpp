@@ -29,7 +29,15 @@ constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int mouseButtons = 0;
 int connection = -1;  // the X connection's socket; -1 elsewhere
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+#endif
 bool onWayland = false;
+// The last pump brought pointer moves and nothing else: a mouse in motion
+// sends on and on, hundreds of moves a second for a gaming mouse, and each
+// one would wake the game. The next sleep lets them gather until the next
+// display refresh instead, and the pump after it takes them all at once.
+bool pointerMoving = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -210,23 +218,42 @@ bool HandleEvent(const SDL_Event& event) {
 }
 
 // One look at the window system per pump: SDL_PollEvent would look again
-// for every event it hands out.
+// for every event it hands out. Of the pointer moves in a row only the last
+// counts, where the pointer is now; a button carries its own position, and
+// the moves before it go first.
 void PumpEvents() {
   SDL_PumpEvents();
   SDL_Event event;
+  bool moved = false, other = false;
+  int movedX = 0, movedY = 0;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
-                        SDL_LASTEVENT) > 0)
-    if (HandleEvent(event)) return;
+                        SDL_LASTEVENT) > 0) {
+    if (event.type == SDL_MOUSEMOTION) {
+      moved = true;
+      movedX = event.motion.x;
+      movedY = event.motion.y;
+      continue;
+    }
+    if (moved) MovePointer(movedX, movedY);
+    moved = false;
+    other = true;
+    if (HandleEvent(event)) break;
+  }
+  if (moved) MovePointer(movedX, movedY);
+  pointerMoving = moved && !other;
 }
 
 void FindWindowSystemConnection(SDL_Window* window) {
   connection = -1;
   onWayland = ConnectWayland(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
+  xDisplay = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    connection = ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xDisplay = info.info.x11.display;
+    connection = ConnectionNumber(xDisplay);
+  }
 #else
   static_cast<void>(window);
 #endif
@@ -238,6 +265,18 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // next pump then hands SDL's quit event on.
 bool WaitForEvents(std::int64_t micros) {
   if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  if (pointerMoving) {
+    pointerMoving = false;
+    const std::int64_t gather =
+        std::min(NextRefreshMicros() - RealMicros(), micros);
+    if (gather > 0) {
+      // Only a signal ends this sleep early; the moves wait for the pump.
+      const timespec timeout{static_cast<time_t>(gather / 1000000),
+                             static_cast<long>(gather % 1000000 * 1000)};
+      ppoll(nullptr, 0, &timeout, nullptr);
+      return false;
+    }
+  }
   if (onWayland) return WaitForWaylandEvents(micros);
   if (connection < 0) {
     SDL_Event event;
@@ -248,6 +287,12 @@ bool WaitForEvents(std::int64_t micros) {
       HandleEvent(event);
     return false;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // A round trip (a present's) reads the events that came meanwhile off
+  // the connection into the display library's queue, where the socket no
+  // longer shows them.
+  if (xDisplay && QLength(xDisplay) > 0) return false;
+#endif
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};

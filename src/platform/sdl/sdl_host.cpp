@@ -83,6 +83,31 @@ void KeepFromStartingABus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// The X input method reads the locale's compose table, some 6,000 lines,
+// at every start (9 ms here), and the window waits for it. The display
+// library keeps the table parsed in a cache folder, when it has one of the
+// player's own (never for root): the game's cache folder gets a folder for
+// it, unless the player keeps one already (~/.compose-cache, or
+// XCOMPOSECACHE).
+void KeepComposeTableParsed() {
+  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
+  const char* home = std::getenv("HOME");
+  struct stat kept {};
+  if (home && stat((std::string(home) + "/.compose-cache").c_str(), &kept) == 0)
+    return;
+  const std::string cache = desktop::CacheDirectory();
+  // The variable's value may name a file after '='.
+  if (cache.empty() || cache.find('=') != std::string::npos) return;
+  const std::string folder = cache + "/compose";
+  for (std::size_t slash = folder.find('/', 1);;
+       slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) break;
+  }
+  setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
 // When no window system answers, SDL falls back to drivers that show
 // nothing; the game would then wait, unseen, for a player who cannot see
 // it. Only a player who asks for such a driver gets one.
@@ -121,6 +146,7 @@ void Start(int argc, char** argv) {
   // game never moves the pointer itself.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
   KeepFromStartingABus();
+  KeepComposeTableParsed();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   RefuseAnUnseenWindow();

@@ -45,6 +45,8 @@ bool PresentIfNeeded(bool busy = false);
 // When a check that PresentIfNeeded put off (presents come at most once a
 // display refresh) is due; kNoDeadline when none waits.
 std::int64_t NextPresentCheckMicros();
+// When the next present may go out, one display refresh after the last.
+std::int64_t NextRefreshMicros();
 // The window lost what it showed (exposed, resized, its renderer reset).
 void RequestPresent();
 void ToggleFullscreen();
