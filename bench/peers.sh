@@ -16,8 +16,11 @@
 # (640 x 480), near the peers' own window sizes, so that every window costs
 # the screenshots about the same; its start-up is measured once more with a
 # sound server running (PulseAudio on a private runtime folder), where the
-# sound device is opened only at the first sound. Prints each run and then
-# the medians, with MORLEX's ratio to each peer.
+# sound device is opened only at the first sound, and, when the benchmark
+# runs as root, as a player (an unprivileged user of its own home), whose
+# X input method keeps the compose table parsed in the game's cache folder
+# (the display library keeps no such cache for root). Prints each run and
+# then the medians, with MORLEX's ratio to each peer.
 #   bench/peers.sh [MORLEX_BINARY] [RUNS]
 # PEERS="xdemineur sgt-mines gnome-mines" names the peers to run ("" for
 # MORLEX alone). They come from Debian: scripts/setup.sh bench installs
@@ -40,6 +43,7 @@ done
   echo "peers: no MORLEX binary at $morlex (make build first)" >&2
   exit 1
 }
+work=$(mktemp -d)
 declare -A command=(
   [morlex]="env SDL_AUDIODRIVER=dummy $morlex --scale=2"
   [morlex-pulse]="env SDL_AUDIODRIVER=pulseaudio $morlex --scale=2"
@@ -48,6 +52,13 @@ declare -A command=(
   [gnome-mines]=/usr/games/gnome-mines
 )
 programs=(morlex morlex-pulse)
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  programs+=(morlex-player)
+  command[morlex-player]="setpriv --reuid=65534 --regid=65534 --clear-groups \
+env HOME=$work/player XDG_CACHE_HOME=$work/player/.cache \
+XDG_DATA_HOME=$work/player/.local/share XDG_CONFIG_HOME=$work/player/.config \
+XAUTHORITY=$work/player/x_authority SDL_AUDIODRIVER=dummy $morlex --scale=2"
+fi
 for peer in ${PEERS-xdemineur sgt-mines gnome-mines}; do
   if [ -x "${command[$peer]}" ]; then
     programs+=("$peer")
@@ -56,7 +67,6 @@ for peer in ${PEERS-xdemineur sgt-mines gnome-mines}; do
   fi
 done
 
-work=$(mktemp -d)
 pid=""
 watcher=""
 sound_server=""
@@ -86,6 +96,12 @@ start_x_display || {
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
+if [[ " ${programs[*]} " == *" morlex-player "* ]]; then
+  chmod 755 "$work"
+  mkdir -m 755 "$work/player"
+  chown 65534:65534 "$work/player"
+  install -m 644 "$XAUTHORITY" "$work/player/x_authority"
+fi
 
 # The sound server: a sink that plays into nothing, on a private socket.
 export PULSE_RUNTIME_PATH=$work/pulse PULSE_SERVER=unix:$work/pulse/native
@@ -167,6 +183,13 @@ reached() {
   exit 1
 }
 
+# A player's start fills the game's cache folder once; the runs measure
+# the starts after it.
+if [[ " ${programs[*]} " == *" morlex-player "* ]]; then
+  launch morlex-player
+  finish
+fi
+
 results=$work/results
 : >"$results"
 for run in $(seq "$runs"); do
@@ -181,7 +204,7 @@ for run in $(seq "$runs"); do
   fi
   for name in "${order[@]}"; do
     launch "$name"
-    if [ "$name" = morlex-pulse ]; then
+    if [ "$name" = morlex-pulse ] || [ "$name" = morlex-player ]; then
       finish
       echo "$name $startup" >>"$results"
       printf 'run %d %-12s start-up %6.3f s\n' "$run" "$name" "$startup"
