@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/replay/fingerprint.h"
+#include "platform/system/system.h"
 
 namespace pc::replay {
 namespace {
@@ -95,27 +96,31 @@ Sandbox::~Sandbox() {
 bool Sandbox::Make(const std::string& dataDirectory,
                    const std::vector<script::FileImage>& keptFiles,
                    std::string& error) {
-  std::error_code status;
-  std::string pattern =
-      (fs::temp_directory_path(status) / "morlex-replay-XXXXXX").string();
-  if (status || mkdtemp(pattern.data()) == nullptr) {
+  directory_ = host::os::MakeTemporaryDirectory("morlex-replay-");
+  if (directory_.empty()) {
     error = "cannot make a scratch directory for the replay";
     return false;
   }
-  directory_ = pattern;
+  std::error_code status;
   for (const auto& entry : fs::directory_iterator(dataDirectory, status)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(status) || IsKeptFile(name) ||
         entry.file_size(status) > kLargestDataFileBytes)
       continue;
-    fs::copy_file(entry.path(), fs::path(directory_) / name, status);
+    fs::copy_file(
+        entry.path(),
+        fs::path(std::u8string(directory_.begin(), directory_.end())) / name,
+        status);
     if (status) {
       error = "cannot copy " + entry.path().string() + " for the replay";
       return false;
     }
   }
   for (const script::FileImage& file : keptFiles) {
-    std::ofstream out(fs::path(directory_) / file.name, std::ios::binary);
+    std::ofstream out(
+        fs::path(std::u8string(directory_.begin(), directory_.end())) /
+            file.name,
+        std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.bytes.data()),
               static_cast<std::streamsize>(file.bytes.size()));
     if (!out) {

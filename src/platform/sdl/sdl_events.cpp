@@ -3,8 +3,6 @@
 // window's own requests (close, expose, resize, fullscreen). Input and the
 // close go through the session, which hands them to the machine at its wait
 // points (pc/session.h).
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -16,19 +14,10 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/session.h"
 
-// The window system's connection, to sleep on it directly.
-#include <SDL_syswm.h>
-
 namespace host::sdl {
 namespace {
 
-// Sleeps this short end with a precise sleep where an event wait counts
-// whole milliseconds.
-constexpr std::int64_t kPreciseSleepMicros = 2000;
-
 int mouseButtons = 0;
-int connection = -1;  // the X connection's socket; -1 elsewhere
-bool onWayland = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -217,41 +206,6 @@ void PumpEvents() {
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
                         SDL_LASTEVENT) > 0)
     if (HandleEvent(event)) return;
-}
-
-void FindWindowSystemConnection(SDL_Window* window) {
-  connection = -1;
-  onWayland = ConnectWayland(window);
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    connection = ConnectionNumber(info.info.x11.display);
-#else
-  static_cast<void>(window);
-#endif
-}
-
-// SDL's own wait pumps its queue several times on the way in and counts
-// whole milliseconds; sleeping on the X connection costs one system call
-// and keeps time to the microsecond. A signal ends the sleep too, and the
-// next pump then hands SDL's quit event on.
-bool WaitForEvents(std::int64_t micros) {
-  if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
-  if (onWayland) return WaitForWaylandEvents(micros);
-  if (connection < 0) {
-    SDL_Event event;
-    const int ms = static_cast<int>((micros - kPreciseSleepMicros / 2) / 1000);
-    if (micros <= kPreciseSleepMicros)
-      SleepMicros(micros);
-    else if (SDL_WaitEventTimeout(&event, ms))
-      HandleEvent(event);
-    return false;
-  }
-  pollfd socket{connection, POLLIN, 0};
-  const timespec timeout{static_cast<time_t>(micros / 1000000),
-                         static_cast<long>(micros % 1000000 * 1000)};
-  return ppoll(&socket, 1, &timeout, nullptr) == 0;
 }
 
 void ShowUntilDismissed() {

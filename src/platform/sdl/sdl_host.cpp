@@ -4,13 +4,10 @@
 // the game's busy loops cost the desktop next to nothing.
 #include "platform/sdl/sdl_host.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "platform/sdl/data_layout.h"
 #include "platform/sdl/host_options.h"
 #include "platform/sdl/session.h"
+#include "platform/system/system.h"
 
 namespace host {
 namespace {
@@ -25,12 +23,15 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  std::fputs(pc::HostRefusal(problem).c_str(), stderr);
+  const std::string refusal = pc::HostRefusal(problem);
+  std::fputs(refusal.c_str(), stderr);
+  os::ShowFatalMessage(refusal);
   std::exit(2);
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
   std::fprintf(stderr, "morlex: %s\n", message.c_str());
+  os::ShowFatalMessage("morlex: " + message);
   if (windowOpen) sdl::CloseWindow();
   SDL_Quit();
   std::exit(status);
@@ -59,27 +60,14 @@ pc::HostOptions ReadOptions(int argc, char** argv) {
   if (!directory.empty()) {
     const std::string problem = pc::CheckDataDirectory(directory);
     if (!problem.empty()) Refuse(problem);
-    if (chdir(directory.c_str()) != 0)
+    std::error_code error;
+    std::filesystem::current_path(
+        std::u8string(directory.begin(), directory.end()), error);
+    if (error)
       Refuse("--data-dir: cannot enter '" + directory +
-             "': " + std::strerror(errno));
+             "': " + error.message());
   }
   return parsed.options;
-}
-
-// Without a session bus the display library's bus client would run
-// dbus-launch to start one, a process search and a fork at every start, and
-// perhaps a daemon that outlives the game. The game needs no bus: it lets
-// the screensaver run, and its keys and dead-key characters come from the
-// window system's own input method. A user bus where the bus library looks
-// for one by itself is left to it.
-void KeepFromStartingABus() {
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat bus {};
-  if (runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
-      S_ISSOCK(bus.st_mode))
-    return;
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 // When no window system answers, SDL falls back to drivers that show
@@ -99,6 +87,7 @@ void RefuseAnUnseenWindow() {
 }  // namespace
 
 void Start(int argc, char** argv) {
+  os::StartProcess(argc, argv);
   const pc::HostOptions options = ReadOptions(argc, argv);
   pc::SetDataLayout(pc::FindDataLayout(pc::BinaryDirectory()));
   const sdl::SessionOptions session{options.recordPath, options.replayPath,
@@ -119,7 +108,7 @@ void Start(int argc, char** argv) {
   // is hidden over the picture, and the game would see it no more. The
   // game never moves the pointer itself.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
-  KeepFromStartingABus();
+  os::PrepareDisplayEnvironment();
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   RefuseAnUnseenWindow();

@@ -1,0 +1,61 @@
+// Where the game's files lie on Windows: its data in the data folder beside
+// the program (in the build tree and in the unpacked zip alike), and the
+// player's own files in the player's roaming application data, where
+// SDL_GetPrefPath puts an application's.
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include "platform/sdl/data_layout.h"
+#include "platform/system/win32.h"
+
+namespace pc {
+namespace {
+
+std::string PlayerDataHome() {
+  wchar_t* path = nullptr;
+  std::string folder;
+  if (SUCCEEDED(
+          SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)))
+    folder = host::os::Narrow(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+}  // namespace
+
+DataLayout FindDataLayout(const std::string& binaryDirectory) {
+  DataLayout layout;
+  // The program's folder may be one the player can write (unpacked in
+  // Downloads) or not (Program Files): either way the player's changes go
+  // to the player's own folder.
+  if (!binaryDirectory.empty()) {
+    layout.dataDirectories.push_back(binaryDirectory + "\\data");
+    layout.unwritableDirectories.push_back(binaryDirectory + "\\data");
+  }
+  const std::string home = PlayerDataHome();
+  if (!home.empty()) {
+    layout.playerDirectory = home + "\\MORLEX";
+    layout.dataDirectories.push_back(layout.playerDirectory);
+  }
+  return layout;
+}
+
+std::string BinaryDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(),
+                                       static_cast<DWORD>(path.size()));
+    if (n == 0) return "";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return "";
+  return host::os::Narrow(path.substr(0, slash));
+}
+
+}  // namespace pc

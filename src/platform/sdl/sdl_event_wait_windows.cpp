@@ -1,0 +1,16 @@
+// Sleeping until Windows has a message for the window: its messages come to
+// the thread that made it, and a wait on the thread's queue wakes for them
+// as a wait on the X connection does.
+#include "platform/sdl/sdl_host.h"
+#include "platform/system/win32.h"
+
+namespace host::sdl {
+
+void FindWindowSystemConnection(SDL_Window*) {}
+
+bool WaitForEvents(std::int64_t micros) {
+  if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  return os::WaitForThreadMessages(micros);
+}
+
+}  // namespace host::sdl

@@ -1,0 +1,104 @@
+// The operating system beneath the desktop hosts on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/system/system.h"
+
+namespace host::os {
+
+void StartProcess(int&, char**&) {}
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local;
+}
+
+double LocalTimeOfDay() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  const std::tm local = LocalTime(wall.tv_sec);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         wall.tv_nsec / 1e9;
+}
+
+void SleepMicros(std::int64_t micros) {
+  if (micros <= 0) return;
+  timespec pause{static_cast<time_t>(micros / 1000000),
+                 static_cast<long>(micros % 1000000 * 1000)};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Without a session bus the display library's bus client would run
+// dbus-launch to start one, a process search and a fork at every start, and
+// perhaps a daemon that outlives the game. The game needs no bus: it lets
+// the screensaver run, and its keys and dead-key characters come from the
+// window system's own input method. A user bus where the bus library looks
+// for one by itself is left to it.
+void PrepareDisplayEnvironment() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  if (runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+      S_ISSOCK(bus.st_mode))
+    return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+std::string MakeTemporaryDirectory(const std::string& prefix) {
+  std::error_code status;
+  std::string pattern =
+      (std::filesystem::temp_directory_path(status) / (prefix + "XXXXXX"))
+          .string();
+  if (status || mkdtemp(pattern.data()) == nullptr) return "";
+  return pattern;
+}
+
+std::string KnownPicturesFolder() { return ""; }
+
+const char* ScreenshotFolderWords() {
+  return "the pictures directory ($XDG_PICTURES_DIR, or the home\n"
+         "directory)";
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+  return std::fopen(path.c_str(), "wbx");
+}
+
+bool RemoveFile(const std::string& path) {
+  return std::remove(path.c_str()) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int SilenceErrorStream() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nowhere >= 0) {
+    dup2(nowhere, STDERR_FILENO);
+    close(nowhere);
+  }
+  return saved;
+}
+
+void RestoreErrorStream(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
+void ShowFatalMessage(const std::string&) {}
+
+}  // namespace host::os
