@@ -40,7 +40,7 @@ ALLOWED = {
     "dos": {"machine api", "host api", "system"},
     "system": set(),
     "machine": {"devices", "dos", "machine api", "host api"},
-    "replay": {"devices", "dos", "machine api", "host api", "system"},
+    "replay": {"devices", "dos", "machine api", "host api"},
     "present": {"devices", "machine api"},
     "session": {"present", "replay", "devices", "dos", "machine api",
                 "host api", "system"},

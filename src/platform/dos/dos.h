@@ -13,8 +13,9 @@
 
 namespace pc {
 
-// The host directory that is the root of drive C: ("/" by default). The
-// current directory moves to it when it lies outside.
+// The host directory that is the root of drive C:, by default the root of
+// the process's directory ("/", or "Z:\" on a host with drive letters).
+// The current directory moves to it when it lies outside.
 void SetDriveRoot(const std::string& hostDirectory);
 
 // DOS's current directory as a host directory; it starts as the process's

@@ -1,10 +1,6 @@
 // The machine's DOS settings: their start values from the process and the
 // host's layout of the program's files, and the calls by which hosts and
 // tests change them.
-#include <unistd.h>
-
-#include <array>
-#include <climits>
 #include <utility>
 
 #include "platform/dos/dos.h"
@@ -15,18 +11,24 @@ namespace dos {
 namespace {
 
 std::string ProcessDirectory() {
-  std::array<char, 4096> buffer{};
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-  return buffer.data();
+  std::string directory = host_files::CurrentDirectory();
+  if (directory.empty()) directory = std::string(1, host_files::Separator());
+  return directory;
 }
 
-// Paths are kept as the host spells them after links, so that the search's
-// results and the current directory compare as they should.
-std::string Canonical(const std::string& path) {
-  std::array<char, PATH_MAX> buffer{};
-  if (path.empty() || realpath(path.c_str(), buffer.data()) == nullptr)
-    return path;
-  return buffer.data();
+// Without a drive root of its own, drive C: is the root of the process's
+// directory, whatever the host calls that.
+std::string DefaultDriveRoot() {
+  const std::string root = HostRoot(ProcessDirectory());
+  return root.empty() ? std::string(1, host_files::Separator()) : root;
+}
+
+// Drops the separators that end a path, short of its root.
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > host_files::RootLength(path) &&
+         host_files::IsSeparator(path.back()))
+    path.pop_back();
+  return path;
 }
 
 DataLayout& StartLayout() {
@@ -45,6 +47,7 @@ void TakeLayout(Settings& settings) {
 Settings& CurrentSettings() {
   static Settings settings = [] {
     Settings fresh;
+    fresh.driveRoot = DefaultDriveRoot();
     fresh.currentDirectory = ProcessDirectory();
     TakeLayout(fresh);
     return fresh;
@@ -58,8 +61,8 @@ void ResetDos() {
   dos::CloseAllFiles();
   dos::ForgetOpenedKeptFiles();
   dos::ForgetSpellings();
-  dos::ForgetReplacementSerial();
   dos::CurrentSettings() = dos::Settings{};
+  dos::CurrentSettings().driveRoot = dos::DefaultDriveRoot();
   dos::TakeLayout(dos::CurrentSettings());
   SetDosCurrentDirectory(dos::ProcessDirectory());
 }
@@ -83,17 +86,17 @@ const std::string& DataMarker() { return Marker(); }
 void SetDriveRoot(const std::string& hostDirectory) {
   dos::Settings& settings = dos::CurrentSettings();
   settings.driveRoot =
-      hostDirectory.empty() ? "/" : dos::Canonical(hostDirectory);
-  while (settings.driveRoot.size() > 1 && settings.driveRoot.back() == '/')
-    settings.driveRoot.pop_back();
+      hostDirectory.empty()
+          ? dos::DefaultDriveRoot()
+          : dos::WithoutTrailingSeparators(dos::Canonical(hostDirectory));
   if (!dos::IsBelow(settings.currentDirectory, settings.driveRoot))
     settings.currentDirectory = settings.driveRoot;
 }
 
 void SetDosCurrentDirectory(const std::string& hostDirectory) {
   dos::Settings& settings = dos::CurrentSettings();
-  std::string directory = dos::Canonical(hostDirectory);
-  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  const std::string directory =
+      dos::WithoutTrailingSeparators(dos::Canonical(hostDirectory));
   settings.currentDirectory = dos::IsBelow(directory, settings.driveRoot)
                                   ? directory
                                   : settings.driveRoot;

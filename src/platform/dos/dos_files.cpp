@@ -1,14 +1,8 @@
 // The machine's DOS files: numbered handles over host files, over files that
 // live only in memory, and over the player's overlay copies of files that a
 // read-only data directory cannot take.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/dos.h"
@@ -20,6 +14,8 @@ namespace pc {
 namespace dos {
 namespace {
 
+namespace hf = host_files;
+
 constexpr int kMaxHandles = 64;
 constexpr std::int64_t kMaxMemoryFileBytes = 64 << 20;
 
@@ -27,7 +23,7 @@ struct Handle {
   bool inUse = false;
   FileMode mode = FileMode::Input;
   HostFile place;
-  int fd = -1;
+  hf::File file;
   bool writable = false;
   std::shared_ptr<MemoryFile> memory;
   bool locked = false;
@@ -45,28 +41,11 @@ Handle* Find(int number) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Opens only regular files: a device or pipe under a data file's name must
-// not block the game.
-int OpenRegular(const std::string& path, int flags) {
-  const int fd =
-      open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
+  return hf::StatusOf(path, true).kind == hf::Kind::Regular;
 }
 
 bool DirectoryWritable(const std::string& directory) {
-  return !IsMarkedUnwritable(directory) &&
-         faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return !IsMarkedUnwritable(directory) && hf::IsWritableDirectory(directory);
 }
 
 // Whether the file can be created, written and replaced where it lies. A
@@ -76,12 +55,10 @@ bool RealLocationWritable(const HostFile& place) {
   if (!DirectoryWritable(place.directory)) return false;
   const std::string path = place.Path();
   if (!IsRegularFile(path)) return true;
-  const int fd = OpenRegular(path, O_WRONLY);
-  if (fd >= 0) {
-    close(fd);
-    return true;
-  }
-  return !IsPermissionError(errno);
+  hf::Error error = hf::Error::None;
+  return hf::Open(path, hf::Access::Write, hf::Creation::Existing, &error)
+             .IsOpen() ||
+         error != hf::Error::Denied;
 }
 
 // The player's copy of a file, "" when there is none.
@@ -111,16 +88,18 @@ std::string VisiblePath(const HostFile& place) {
 
 bool OpenOnHost(Handle& handle, const std::string& path, bool mayWrite) {
   if (handle.mode != FileMode::Input && mayWrite) {
-    handle.fd = OpenRegular(path, O_RDWR);
-    if (handle.fd >= 0) {
+    hf::Error error = hf::Error::None;
+    handle.file =
+        hf::Open(path, hf::Access::ReadWrite, hf::Creation::Existing, &error);
+    if (handle.file.IsOpen()) {
       handle.writable = true;
       return true;
     }
-    if (!IsPermissionError(errno)) return false;
+    if (error != hf::Error::Denied) return false;
   }
-  handle.fd = OpenRegular(path, O_RDONLY);
+  handle.file = hf::Open(path, hf::Access::Read, hf::Creation::Existing);
   handle.writable = false;
-  return handle.fd >= 0;
+  return handle.file.IsOpen();
 }
 
 // DOS makes a missing file, empty, where it is named; here that happens on
@@ -133,8 +112,9 @@ bool CreateOnHost(Handle& handle) {
   if (!DirectoryWritable(handle.place.directory) || DataMarker().empty() ||
       FindEntryNoCase(handle.place.directory, DataMarker()).empty())
     return false;
-  handle.fd = OpenRegular(handle.place.Path(), O_RDWR | O_CREAT | O_EXCL);
-  handle.writable = handle.fd >= 0;
+  handle.file =
+      hf::Open(handle.place.Path(), hf::Access::ReadWrite, hf::Creation::New);
+  handle.writable = handle.file.IsOpen();
   return handle.writable;
 }
 
@@ -143,22 +123,23 @@ bool CreateOnHost(Handle& handle) {
 // run waits alike every time.
 constexpr std::int64_t kLockRetryMicros = 5000;
 
-bool AcquireLock(int fd) {
+bool AcquireLock(const hf::File& file) {
   const std::int64_t deadline =
       host::NowMicros() + CurrentSettings().lockWaitMicros;
   int repeats = 0;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+  while (true) {
+    const hf::LockResult result = file.TryLock();
+    if (result == hf::LockResult::Taken) return true;
+    if (result == hf::LockResult::Failed) return false;
     const std::int64_t now = host::NowMicros();
     if (now >= deadline) return false;
     host::Wait(host::WaitKind::Device,
                std::min(deadline, now + kLockRetryMicros), repeats++);
   }
-  return true;
 }
 
 bool TakeLock(const Handle& handle) {
-  return !handle.locked || handle.fd < 0 || AcquireLock(handle.fd);
+  return !handle.locked || !handle.file.IsOpen() || AcquireLock(handle.file);
 }
 
 // A host that lets a write fail where it said it could be made gets the
@@ -179,14 +160,11 @@ void Rebind(const std::shared_ptr<MemoryFile>& file, const std::string& path) {
 // Moves every handle open on the host file `replaced` onto the file that now
 // holds its name, so that a handle sees what a replace wrote as it would on
 // DOS, where the replace writes the same file.
-void RebindReplaced(const struct stat& replaced, const std::string& path) {
+void RebindReplaced(const hf::Identity& replaced, const std::string& path) {
   for (Handle& handle : handles) {
-    struct stat info {};
-    if (!handle.inUse || handle.fd < 0 || fstat(handle.fd, &info) != 0 ||
-        info.st_dev != replaced.st_dev || info.st_ino != replaced.st_ino)
+    if (!handle.inUse || !handle.file.IsOpen() || handle.file.Id() != replaced)
       continue;
-    close(handle.fd);
-    handle.fd = -1;
+    handle.file.Close();
     if (OpenOnHost(handle, path, true)) TakeLock(handle);
   }
 }
@@ -195,40 +173,40 @@ void RebindReplaced(const struct stat& replaced, const std::string& path) {
 // overlay when its directory cannot be written.
 void Materialise(const std::shared_ptr<MemoryFile>& file) {
   std::string path = file->place.Path();
-  int fd = -1;
+  bool made = false;
   if (!IsMarkedUnwritable(file->place.directory)) {
-    fd = OpenRegular(path, O_RDWR | O_CREAT);
-    if (fd < 0 && !IsPermissionError(errno)) return;
-    if (fd < 0) MarkUnwritable(file->place.directory);
+    hf::Error error = hf::Error::None;
+    made =
+        hf::Open(path, hf::Access::ReadWrite, hf::Creation::IfMissing, &error)
+            .IsOpen();
+    if (!made && error != hf::Error::Denied) return;
+    if (!made) MarkUnwritable(file->place.directory);
   }
-  if (fd < 0) {
+  if (!made) {
     path = OverlayTarget(file->place);
-    if (path.empty()) return;
-    fd = OpenRegular(path, O_RDWR | O_CREAT);
-    if (fd < 0) return;
+    if (path.empty() ||
+        !hf::Open(path, hf::Access::ReadWrite, hf::Creation::IfMissing)
+             .IsOpen())
+      return;
   }
-  close(fd);
   RemoveMemoryFile(file);
   Rebind(file, path);
 }
 
-bool SameFile(int fd, const std::string& path) {
-  struct stat opened {};
-  struct stat named {};
-  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
-         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+bool SameFile(const hf::File& file, const std::string& path) {
+  const hf::Status named = hf::StatusOf(path, true);
+  return named.kind != hf::Kind::Missing && file.Id() == named.identity;
 }
 
-std::string ReadWhole(int fd) {
+std::string ReadWhole(const hf::File& file) {
   std::string bytes;
   std::array<char, 65536> chunk{};
   std::int64_t offset = 0;
   while (true) {
-    const ssize_t got = pread(fd, chunk.data(), chunk.size(), offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    offset += got;
+    const std::size_t got = file.ReadAt(offset, chunk.data(), chunk.size());
+    if (got == 0) break;
+    bytes.append(chunk.data(), got);
+    offset += static_cast<std::int64_t>(got);
   }
   return bytes;
 }
@@ -241,27 +219,25 @@ bool CopyOnWrite(Handle& handle) {
   if (target.empty()) {
     target = OverlayTarget(handle.place);
     if (target.empty()) return false;
-    const std::string bytes = ReadWhole(handle.fd);
-    int error = 0;
-    if (!ReplaceHostFile(FinalTarget(target), bytes.data(), bytes.size(),
-                         error))
+    const std::string bytes = ReadWhole(handle.file);
+    if (hf::ReplaceWhole(FinalTarget(target), bytes.data(), bytes.size()) !=
+        hf::Error::None)
       return false;
-  } else if (SameFile(handle.fd, target)) {
+  } else if (SameFile(handle.file, target)) {
     return false;
   }
-  struct stat source {};
-  fstat(handle.fd, &source);
+  const hf::Identity source = handle.file.Id();
   for (Handle& other : handles) {
-    if (!other.inUse || other.fd < 0 || other.writable) continue;
-    struct stat info {};
-    if (fstat(other.fd, &info) != 0 || info.st_dev != source.st_dev ||
-        info.st_ino != source.st_ino)
+    if (!other.inUse || !other.file.IsOpen() || other.writable ||
+        other.file.Id() != source)
       continue;
-    const int fd =
-        OpenRegular(target, other.mode == FileMode::Input ? O_RDONLY : O_RDWR);
-    if (fd < 0) continue;
-    close(other.fd);
-    other.fd = fd;
+    hf::File copy =
+        hf::Open(target,
+                 other.mode == FileMode::Input ? hf::Access::Read
+                                               : hf::Access::ReadWrite,
+                 hf::Creation::Existing);
+    if (!copy.IsOpen()) continue;
+    other.file = std::move(copy);
     other.writable = other.mode != FileMode::Input;
     other.place = handle.place;
     if (!TakeLock(other) && &other == &handle) return false;
@@ -280,15 +256,7 @@ std::size_t ReadRaw(const Handle& handle, std::int64_t offset, char* buffer,
     std::memcpy(buffer, bytes.data() + from, count);
     return count;
   }
-  std::size_t total = 0;
-  while (total < n) {
-    const ssize_t got = pread(handle.fd, buffer + total, n - total,
-                              offset + static_cast<std::int64_t>(total));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  return total;
+  return handle.file.ReadAt(offset, buffer, n);
 }
 
 }  // namespace
@@ -327,8 +295,8 @@ void CloseAllFiles() {
 
 int OpenFile(std::string_view dosPath, FileMode mode) {
   using namespace dos;
-  mode_t seenMode = 0;
-  const auto place = ResolveFile(dosPath, &seenMode);
+  hf::Kind seenKind = hf::Kind::Missing;
+  const auto place = ResolveFile(dosPath, &seenKind);
   if (!place) return 0;
   int number = 1;
   while (number <= kMaxHandles && handles[number].inUse) ++number;
@@ -340,8 +308,9 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
     handle.memory = memory;
   } else {
     const std::string path = VisiblePath(*place);
-    // The walk's lstat of the file itself needs no second look.
-    const bool sawRegular = S_ISREG(seenMode) && path == place->Path();
+    // The walk's look at the file itself needs no second one.
+    const bool sawRegular =
+        seenKind == hf::Kind::Regular && path == place->Path();
     if (sawRegular || IsRegularFile(path)) {
       // A file in a directory that cannot be written is only read there;
       // its first write copies it to the overlay.
@@ -350,8 +319,9 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
       if (!OpenOnHost(handle, path, mayWrite)) return 0;
     } else {
       // Something that is not a file stands there.
-      struct stat info {};
-      if (mode == FileMode::Input || stat(path.c_str(), &info) == 0) return 0;
+      if (mode == FileMode::Input ||
+          hf::StatusOf(path, true).kind != hf::Kind::Missing)
+        return 0;
       if (!CreateOnHost(handle)) handle.memory = AddMemoryFile(*place, true);
     }
   }
@@ -366,8 +336,7 @@ std::int64_t FileLength(int number) {
   if (handle == nullptr) return 0;
   if (handle->memory)
     return static_cast<std::int64_t>(handle->memory->bytes.size());
-  struct stat info {};
-  return fstat(handle->fd, &info) == 0 ? info.st_size : 0;
+  return handle->file.Size();
 }
 
 std::size_t ReadFileAt(int number, std::int64_t offset, void* buffer,
@@ -401,8 +370,7 @@ bool WriteFileAt(int number, std::int64_t offset, const void* buffer,
     return true;
   }
   if (!handle->writable && !dos::CopyOnWrite(*handle)) return false;
-  if (!dos::WriteAllAt(handle->fd, offset, buffer, n)) return false;
-  return fdatasync(handle->fd) == 0 || errno == EINVAL;
+  return handle->file.WriteAt(offset, buffer, n) && handle->file.Flush();
 }
 
 bool ReadLine(int number, std::string& line) {
@@ -444,7 +412,6 @@ bool AtEndOfFile(int number) {
 void CloseFile(int number) {
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return;
-  if (handle->fd >= 0) close(handle->fd);
   *handle = dos::Handle{};
 }
 
@@ -455,10 +422,8 @@ bool DeleteFile(std::string_view dosPath) {
     dos::RemoveMemoryFile(memory);
     return true;
   }
-  const std::string path = dos::VisiblePath(*place);
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return unlink(path.c_str()) == 0;
+  return host_files::Remove(dos::VisiblePath(*place)) ==
+         host_files::Error::None;
 }
 
 bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
@@ -469,24 +434,24 @@ bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
     memory->bytes.assign(static_cast<const char*>(bytes), n);
     return true;
   }
-  struct stat replaced {};
-  const bool existed = stat(dos::VisiblePath(*place).c_str(), &replaced) == 0 &&
-                       S_ISREG(replaced.st_mode);
+  namespace hf = host_files;
+  const hf::Status replaced = hf::StatusOf(dos::VisiblePath(*place), true);
+  const bool existed = replaced.kind == hf::Kind::Regular;
   const bool realWritable = dos::RealLocationWritable(*place);
   std::string target =
       realWritable ? place->Path() : dos::OverlayTarget(*place);
   if (target.empty()) return false;
   target = dos::FinalTarget(target);
-  int error = 0;
-  if (!dos::ReplaceHostFile(target, bytes, n, error)) {
-    if (!dos::IsPermissionError(error) || !realWritable) return false;
+  const hf::Error error = hf::ReplaceWhole(target, bytes, n);
+  if (error != hf::Error::None) {
+    if (error != hf::Error::Denied || !realWritable) return false;
     dos::MarkUnwritable(place->directory);
     const std::string overlay = dos::OverlayTarget(*place);
     if (overlay.empty()) return false;
     target = dos::FinalTarget(overlay);
-    if (!dos::ReplaceHostFile(target, bytes, n, error)) return false;
+    if (hf::ReplaceWhole(target, bytes, n) != hf::Error::None) return false;
   }
-  if (existed) dos::RebindReplaced(replaced, target);
+  if (existed) dos::RebindReplaced(replaced.identity, target);
   if (memory) {
     dos::RemoveMemoryFile(memory);
     dos::Rebind(memory, target);
@@ -499,7 +464,7 @@ bool LockFile(int number) {
   if (handle == nullptr) return false;
   if (handle->locked) return true;
   // A file that lives only in memory is locked once it reaches the disk.
-  if (handle->fd >= 0 && !dos::AcquireLock(handle->fd)) return false;
+  if (handle->file.IsOpen() && !dos::AcquireLock(handle->file)) return false;
   handle->locked = true;
   return true;
 }

@@ -2,8 +2,6 @@
 // mapping, files that live only in memory, and the host file helpers.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/host_files.h"
+
 namespace pc::dos {
 
 struct Settings {
-  std::string driveRoot = "/";
-  std::string currentDirectory = "/";
+  std::string driveRoot;
+  std::string currentDirectory;
   std::vector<std::string> dataDirectories;
   std::string overlayDirectory;
   bool wideSearch = true;
@@ -26,17 +26,28 @@ struct Settings {
 };
 Settings& CurrentSettings();
 
-// Paths.
+// Paths. Host paths are split and joined as the host spells them (see
+// host_files.h), DOS paths at '\\' and '/'.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// Applies the components of a relative path, split at '\\' and '/', to
+// `parts`: ".." drops the last one, "." and empty ones change nothing.
+void AppendComponents(std::string_view path, std::vector<std::string>& parts);
 std::string JoinHost(const std::string& directory, std::string_view name);
 std::string HostParent(const std::string& path);
 std::string HostBaseName(const std::string& path);
+// The components of a host path below its root.
+std::vector<std::string> SplitHost(const std::string& path);
+// The root of a host path ("/", "Z:\\"), "" for a relative one.
+std::string HostRoot(const std::string& path);
+// A host path as the host spells it after links, so that paths compare as
+// the files they name; the path itself when it cannot be resolved.
+std::string Canonical(const std::string& path);
 // The entry of `directory` named `name`: the exact name when it exists,
 // else the first name in sorted order that differs only in case; "" when
-// there is none. `seenMode`, when given, gets the entry's lstat mode, or 0
-// when it was found only in a listing.
+// there is none. `seenKind`, when given, gets the kind of the entry itself
+// (not following a link), or Missing when it was found only in a listing.
 std::string FindEntryNoCase(const std::string& directory, std::string_view name,
-                            mode_t* seenMode = nullptr);
+                            host_files::Kind* seenKind = nullptr);
 
 // A DOS file path resolved against the host: the existing directory that
 // holds it and the file's name there (the host's spelling when it exists).
@@ -45,10 +56,10 @@ struct HostFile {
   std::string name;
   std::string Path() const { return JoinHost(directory, name); }
 };
-// `seenMode`, when given, gets the file's lstat mode as the walk saw it, or
-// 0 when it did not look at the file itself.
+// `seenKind`, when given, gets the file's kind as the walk saw it (not
+// following a link), or Missing when it did not look at the file itself.
 std::optional<HostFile> ResolveFile(std::string_view dosPath,
-                                    mode_t* seenMode = nullptr);
+                                    host_files::Kind* seenKind = nullptr);
 std::optional<std::string> ResolveDirectory(std::string_view dosPath);
 std::string ToDosPath(const std::string& hostPath);
 bool IsBelow(const std::string& path, const std::string& directory);
@@ -68,27 +79,17 @@ std::shared_ptr<MemoryFile> AddMemoryFile(const HostFile& place,
 void RemoveMemoryFile(const std::shared_ptr<MemoryFile>& file);
 void CloseAllFiles();
 
-// Host helpers.
-bool IsPermissionError(int error);
-
 // Every open reports here, for the kept files' record; a reset forgets it.
 void NoteFileOpened(std::string_view dosPath, int handle);
 void ForgetOpenedKeptFiles();
 // The host spellings of names found so far.
 void ForgetSpellings();
-// The numbers that make replacement files' names unique.
-void ForgetReplacementSerial();
 bool IsMarkedUnwritable(const std::string& directory);
 // The overlay directory for files of `directory`, created when `create`;
 // "" when there is none or `directory` is the overlay itself.
 std::string OverlayFor(const std::string& directory, bool create);
 // Follows a chain of symbolic links to the path a write must replace.
 std::string FinalTarget(const std::string& path);
-bool WriteAllAt(int fd, std::int64_t offset, const void* bytes, std::size_t n);
-// Writes `bytes` to a new file beside `target`, flushes it and renames it
-// over `target`; `errorOut` gets errno on failure.
-bool ReplaceHostFile(const std::string& target, const void* bytes,
-                     std::size_t n, int& errorOut);
 
 // The listing of "DIR <name> /S /B" below a host directory: full host
 // paths, the known data directories first.

@@ -1,9 +1,7 @@
-// DOS paths on the host: drive C: is a host directory ("/"), components are
-// looked up without regard to case, and relative paths start from DOS's own
-// current directory, never the process's.
-#include <dirent.h>
-#include <sys/stat.h>
-
+// DOS paths on the host: drive C: is a host directory (the root of the
+// process's directory unless told otherwise), components are looked up
+// without regard to case, and relative paths start from DOS's own current
+// directory, never the process's.
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -15,27 +13,24 @@ namespace pc {
 namespace dos {
 namespace {
 
+namespace hf = host_files;
+
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsDosSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return hf::StatusOf(path, true).kind == hf::Kind::Directory;
 }
 
-std::vector<std::string> SplitHost(const std::string& path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
+// Where the last component of a host path starts, past its root.
+std::size_t LastComponent(const std::string& path) {
+  const std::size_t root = hf::RootLength(path);
+  std::size_t cut = path.size();
+  while (cut > root && !hf::IsSeparator(path[cut - 1])) --cut;
+  return cut;
 }
 
 // The components below the drive root that a DOS path names, with "." and
@@ -48,16 +43,40 @@ std::optional<std::vector<std::string>> DosComponents(std::string_view path) {
   }
   const Settings& settings = CurrentSettings();
   std::vector<std::string> parts;
-  if (path.empty() || !IsSeparator(path.front())) {
+  if (path.empty() || !IsDosSeparator(path.front())) {
     parts = SplitHost(settings.currentDirectory);
     parts.erase(parts.begin(),
                 parts.begin() + static_cast<std::ptrdiff_t>(
                                     SplitHost(settings.driveRoot).size()));
   }
+  AppendComponents(path, parts);
+  return parts;
+}
+
+// Walks the components as directories from the drive root.
+std::optional<std::string> WalkDirectories(
+    const std::vector<std::string>& parts, std::size_t count) {
+  std::string directory = CurrentSettings().driveRoot;
+  hf::Kind kind = hf::Kind::Missing;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string entry = FindEntryNoCase(directory, parts[i], &kind);
+    if (entry.empty()) return std::nullopt;
+    directory = JoinHost(directory, entry);
+  }
+  // The last step has already seen a directory unless it met a link or
+  // only a listing.
+  if ((count == 0 || kind != hf::Kind::Directory) && !IsDirectory(directory))
+    return std::nullopt;
+  return directory;
+}
+
+}  // namespace
+
+void AppendComponents(std::string_view path, std::vector<std::string>& parts) {
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsDosSeparator(path[end])) ++end;
     const std::string_view part = path.substr(start, end - start);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -66,27 +85,7 @@ std::optional<std::vector<std::string>> DosComponents(std::string_view path) {
     }
     start = end + 1;
   }
-  return parts;
 }
-
-// Walks the components as directories from the drive root.
-std::optional<std::string> WalkDirectories(
-    const std::vector<std::string>& parts, std::size_t count) {
-  std::string directory = CurrentSettings().driveRoot;
-  mode_t mode = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string entry = FindEntryNoCase(directory, parts[i], &mode);
-    if (entry.empty()) return std::nullopt;
-    directory = JoinHost(directory, entry);
-  }
-  // The last step's lstat has already seen a directory unless it met a
-  // link or only a listing.
-  if ((count == 0 || !S_ISDIR(mode)) && !IsDirectory(directory))
-    return std::nullopt;
-  return directory;
-}
-
-}  // namespace
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -96,21 +95,42 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 std::string JoinHost(const std::string& directory, std::string_view name) {
   std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
+  if (path.empty() || !hf::IsSeparator(path.back())) path += hf::Separator();
   path += name;
   return path;
 }
 
 std::string HostParent(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::size_t root = hf::RootLength(path);
+  std::size_t end = LastComponent(path);
+  if (end <= root) return root > 0 ? path.substr(0, root) : ".";
+  while (end > root && hf::IsSeparator(path[end - 1])) --end;
+  return path.substr(0, std::max(end, root));
 }
 
 std::string HostBaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return path.substr(LastComponent(path));
+}
+
+std::vector<std::string> SplitHost(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = hf::RootLength(path);
+  while (start < path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !hf::IsSeparator(path[end])) ++end;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string HostRoot(const std::string& path) {
+  return path.substr(0, hf::RootLength(path));
+}
+
+std::string Canonical(const std::string& path) {
+  std::string real = hf::RealPath(path);
+  return real.empty() ? path : real;
 }
 
 // Every data file's path is spelt in upper case, so nearly every open would
@@ -124,37 +144,26 @@ std::map<std::pair<std::string, std::string>, std::string> spellings;
 void ForgetSpellings() { spellings.clear(); }
 
 std::string FindEntryNoCase(const std::string& directory, std::string_view name,
-                            mode_t* seenMode) {
-  struct stat info {};
-  mode_t unused = 0;
-  mode_t& mode = seenMode != nullptr ? *seenMode : unused;
-  mode = 0;
-  const std::string exact = JoinHost(directory, name);
-  if (lstat(exact.c_str(), &info) == 0) {
-    mode = info.st_mode;
-    return std::string(name);
-  }
+                            hf::Kind* seenKind) {
+  hf::Kind unused = hf::Kind::Missing;
+  hf::Kind& kind = seenKind != nullptr ? *seenKind : unused;
+  kind = hf::StatusOf(JoinHost(directory, name), false).kind;
+  if (kind != hf::Kind::Missing) return std::string(name);
   auto& found = spellings;
   std::string folded(name);
   std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
   auto key = std::make_pair(directory, std::move(folded));
   if (auto known = found.find(key); known != found.end()) {
-    if (lstat(JoinHost(directory, known->second).c_str(), &info) == 0) {
-      mode = info.st_mode;
-      return known->second;
-    }
+    kind = hf::StatusOf(JoinHost(directory, known->second), false).kind;
+    if (kind != hf::Kind::Missing) return known->second;
     found.erase(known);
   }
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return "";
+  std::vector<hf::Entry> entries;
+  if (!hf::ListDirectory(directory, entries)) return "";
   std::string best;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualNoCase(candidate, name) && (best.empty() || candidate < best))
-      best = candidate;
-  }
-  closedir(stream);
+  for (const hf::Entry& entry : entries)
+    if (EqualNoCase(entry.name, name) && (best.empty() || entry.name < best))
+      best = entry.name;
   constexpr std::size_t kMaxKnownSpellings = 256;
   if (found.size() >= kMaxKnownSpellings) found.clear();
   if (!best.empty()) found.emplace(std::move(key), best);
@@ -162,14 +171,14 @@ std::string FindEntryNoCase(const std::string& directory, std::string_view name,
 }
 
 std::optional<HostFile> ResolveFile(std::string_view dosPath,
-                                    mode_t* seenMode) {
-  if (seenMode != nullptr) *seenMode = 0;
-  if (dosPath.empty() || IsSeparator(dosPath.back())) return std::nullopt;
+                                    hf::Kind* seenKind) {
+  if (seenKind != nullptr) *seenKind = hf::Kind::Missing;
+  if (dosPath.empty() || IsDosSeparator(dosPath.back())) return std::nullopt;
   const auto parts = DosComponents(dosPath);
   if (!parts || parts->empty()) return std::nullopt;
   const auto directory = WalkDirectories(*parts, parts->size() - 1);
   if (!directory) return std::nullopt;
-  std::string name = FindEntryNoCase(*directory, parts->back(), seenMode);
+  std::string name = FindEntryNoCase(*directory, parts->back(), seenKind);
   if (name.empty()) name = parts->back();
   return HostFile{*directory, name};
 }
@@ -181,10 +190,12 @@ std::optional<std::string> ResolveDirectory(std::string_view dosPath) {
 }
 
 bool IsBelow(const std::string& path, const std::string& directory) {
-  if (directory == "/") return !path.empty() && path.front() == '/';
+  if (directory.empty()) return false;
+  if (hf::RootLength(directory) == directory.size())
+    return path.starts_with(directory);
   return path == directory ||
          (path.size() > directory.size() && path.starts_with(directory) &&
-          path[directory.size()] == '/');
+          hf::IsSeparator(path[directory.size()]));
 }
 
 std::string ToDosPath(const std::string& hostPath) {

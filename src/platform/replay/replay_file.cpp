@@ -1,6 +1,5 @@
 #include "platform/replay/replay_file.h"
 
-#include <stdlib.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -10,8 +9,8 @@
 #include <system_error>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_files.h"
 #include "platform/replay/fingerprint.h"
-#include "platform/system/system.h"
 
 namespace pc::replay {
 namespace {
@@ -51,22 +50,26 @@ bool StartsAsRecording(const std::string& text) {
 
 }  // namespace
 
+// Through the DOS module's host files, so that a recording is read as the
+// game's own files are on every host.
 bool ReadRecording(const std::string& path, script::Script& recording,
                    std::string& error) {
-  std::error_code status;
-  if (!fs::is_regular_file(path, status)) {
+  namespace hf = host_files;
+  const hf::Status status = hf::StatusOf(path, true);
+  if (status.kind != hf::Kind::Regular) {
     error = path + ": " +
-            (fs::exists(path, status) ? "not a file" : "no such file");
+            (status.kind != hf::Kind::Missing ? "not a file" : "no such file");
     return false;
   }
-  if (fs::file_size(path, status) > kLargestRecordingBytes) {
+  if (static_cast<std::uintmax_t>(status.size) > kLargestRecordingBytes) {
     error = path + ": too large for a recording";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in),
-                         std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) {
+  const hf::File file =
+      hf::Open(path, hf::Access::Read, hf::Creation::Existing);
+  std::string text(static_cast<std::size_t>(file.Size()), '\0');
+  if (!file.IsOpen() ||
+      file.ReadAt(0, text.data(), text.size()) != text.size()) {
     error = path + ": cannot be read";
     return false;
   }
@@ -96,12 +99,12 @@ Sandbox::~Sandbox() {
 bool Sandbox::Make(const std::string& dataDirectory,
                    const std::vector<script::FileImage>& keptFiles,
                    std::string& error) {
-  directory_ = host::os::MakeTemporaryDirectory("morlex-replay-");
+  std::error_code status;
+  directory_ = host_files::MakeTemporaryDirectory("morlex-replay");
   if (directory_.empty()) {
     error = "cannot make a scratch directory for the replay";
     return false;
   }
-  std::error_code status;
   for (const auto& entry : fs::directory_iterator(dataDirectory, status)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(status) || IsKeptFile(name) ||

@@ -1,9 +1,8 @@
 #include "platform/sdl/data_layout.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <cstdlib>
+
+#include "platform/dos/host_files.h"
 
 namespace pc {
 namespace {
@@ -63,10 +62,7 @@ DataLayout FindDataLayout(const std::string& binaryDirectory) {
 }
 
 std::string BinaryDirectory() {
-  std::array<char, 4096> buffer{};
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return "";
-  const std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const std::string path = host_files::ProgramFile();
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : path.substr(0, slash);

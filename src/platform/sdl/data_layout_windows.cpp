@@ -2,10 +2,13 @@
 // the program (in the build tree and in the unpacked zip alike), and the
 // player's own files in the player's roaming application data, where
 // SDL_GetPrefPath puts an application's.
+// clang-format off: before the headers that build on its types.
+#include <windows.h>
+// clang-format on
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
+#include "platform/dos/host_files.h"
 #include "platform/sdl/data_layout.h"
 #include "platform/system/win32.h"
 
@@ -42,20 +45,10 @@ DataLayout FindDataLayout(const std::string& binaryDirectory) {
 }
 
 std::string BinaryDirectory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(),
-                                       static_cast<DWORD>(path.size()));
-    if (n == 0) return "";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return "";
-  return host::os::Narrow(path.substr(0, slash));
+  const std::string path = host_files::ProgramFile();
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash);
 }
 
 }  // namespace pc

@@ -27,10 +27,6 @@ void SleepMicros(std::int64_t micros);
 // need (a session bus on a desktop without one).
 void PrepareDisplayEnvironment();
 
-// A new empty directory in the system's temporary directory, its name
-// starting with `prefix`; "" when none could be made.
-std::string MakeTemporaryDirectory(const std::string& prefix);
-
 // The pictures folder that the system itself knows (Windows' Pictures);
 // "" where the desktop's settings name it (XDG's user directories).
 std::string KnownPicturesFolder();

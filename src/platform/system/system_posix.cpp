@@ -52,15 +52,6 @@ void PrepareDisplayEnvironment() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-std::string MakeTemporaryDirectory(const std::string& prefix) {
-  std::error_code status;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(status) / (prefix + "XXXXXX"))
-          .string();
-  if (status || mkdtemp(pattern.data()) == nullptr) return "";
-  return pattern;
-}
-
 std::string KnownPicturesFolder() { return ""; }
 
 const char* ScreenshotFolderWords() {

@@ -1,10 +1,12 @@
 // The operating system beneath the desktop hosts on Windows.
+// clang-format off: before the headers that build on its types.
+#include <windows.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -129,21 +131,6 @@ bool WaitForThreadMessages(std::int64_t micros) {
 }
 
 void PrepareDisplayEnvironment() {}
-
-std::string MakeTemporaryDirectory(const std::string& prefix) {
-  wchar_t base[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
-  if (length == 0 || length > MAX_PATH) return "";
-  const std::wstring start = base + Wide(prefix);
-  unsigned long long seed = GetTickCount64() ^ GetCurrentProcessId();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    const std::wstring path = start + std::to_wstring(seed >> 40);
-    if (CreateDirectoryW(path.c_str(), nullptr)) return Narrow(path);
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return "";
-  }
-  return "";
-}
 
 std::string KnownPicturesFolder() {
   wchar_t* path = nullptr;
