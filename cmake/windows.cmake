@@ -22,3 +22,9 @@ set(MORLEX_ICON_FILE ${MORLEX_ICON_DIR}/morlex.ico)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/morlex.rc.in ${CMAKE_BINARY_DIR}/morlex.rc @ONLY)
 set(MORLEX_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/morlex.rc)
 set_property(SOURCE ${MORLEX_WINDOWS_RESOURCES} APPEND PROPERTY OBJECT_DEPENDS ${MORLEX_ICON_FILE})
+
+# The tests run under Wine (tests/support/wine.sh keeps its server).
+if(BUILD_TESTING)
+  find_program(MORLEX_WINE wine REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MORLEX_WINE})
+endif()

@@ -39,6 +39,18 @@ EOF
     wineserver -w
   fi
   wineserver -p
+  # The machine's DOS has one drive, the drive of the program's working
+  # directory (Z:, where Wine shows this machine's files): the temporary
+  # folder, where the tests keep their game data, lies there too.
+  local temporary="$WINEPREFIX/temp"
+  mkdir -p "$temporary"
+  wine reg add 'HKCU\Environment' /v TEMP /d "Z:${temporary//\//\\}" /f >/dev/null 2>&1
+  wine reg add 'HKCU\Environment' /v TMP /d "Z:${temporary//\//\\}" /f >/dev/null 2>&1
+  # The prefix's own processes (services, the desktop) start with the first
+  # program and live as long as the server: they start here, on no stream
+  # of a caller's, who would otherwise wait on them for the end of a
+  # program's output.
+  wineboot </dev/null >/dev/null 2>&1
 }
 
 stop_wine() {

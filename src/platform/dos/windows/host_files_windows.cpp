@@ -195,8 +195,16 @@ bool RenameOver(const std::wstring& from, const std::wstring& to) {
           source, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileRenameInfoEx),
           rename, static_cast<DWORD>(info.size())) != 0;
   CloseHandle(source);
-  if (!renamed) SetLastError(refused);
-  return renamed;
+  if (renamed) return true;
+  // Without that rename (before Windows 10, or under Wine), the old file's
+  // name moves aside while its handles, which share deletion, stay open,
+  // and the new one takes it: not one step, but the old file stays whole
+  // until then.
+  if (ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return true;
+  SetLastError(refused);
+  return false;
 }
 
 // Makes the names of replacement files unique within the process.

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Windows program under Wine shows, pixel for pixel, what the Linux
+# program's X11 window shows on the same X server: the title page after
+# the sound question's key, the menu after the dissolve, the high-score
+# page, the mine-count dialog and a board with a flag, each reached by the
+# same keys and clicks; QUIT ends it with status 0. Its sound reaches
+# Wine's audio device, and the high-score file that the high-score page
+# makes lands in the player's application data, not beside the program.
+# Called, through tests/support/wine.sh run (which keeps Wine's server), as:
+#   bash windows_window.sh <morlex.exe> <build dir> <source dir> <Linux morlex>
+set -u
+morlex=$(realpath "$1")
+build=$(realpath "$2")
+linux_morlex=$(realpath "$4")
+source "$3/tests/support/x_display.sh"
+source "$3/tests/support/window_tour.sh"
+
+require_tools Xvfb xauth xdotool xwininfo import convert compare wine
+
+work=$(mktemp -d)
+shot="$work/shot.png"
+game=""
+x_server=""
+game_log="$work/out"
+trap end_window_check EXIT
+[ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run this through tests/support/wine.sh run"
+
+start_x_display || fail "no X server"
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME"
+cd "$work" || exit 1
+
+# The desktop's pointer at the picture's top left pixel, where the game
+# draws its own pointer alike on both.
+pointer_to_corner() { xdotool mousemove "$left" "$top"; }
+
+# The high-score page from the menu, and back.
+visit_scores() {
+  click_picture 159 68
+  await_colour 280 175 AAAAAA "the high-score page's OK button"
+  pointer_to_corner
+  $1 scores "the high-score page after HIGH-SCORES"
+  click_picture 280 170
+  await_screen 30 shows_menu || fail "no menu after the high-score page's OK"
+  pointer_to_corner
+}
+
+"$linux_morlex" --scale=4 >"$work/out" 2>&1 &
+game=$!
+await_game_window || fail "no X11 window of the Linux program"
+[ "${width}x$height" = 1280x960 ] || fail "the X11 window is ${width}x$height, not 1280x960"
+SDL_AUDIODRIVER=dummy play keep visit_scores 1
+
+scores_folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -ipath '*/AppData/Roaming' | head -1)
+[ -n "$scores_folder" ] || fail "the Wine prefix has no roaming application data folder"
+rm -rf "$scores_folder/MORLEX"
+: >"$WINEPREFIX/sound.raw"
+
+wine "$morlex" --scale=4 >"$work/out" 2>&1 &
+game=$!
+await_game_window 120 || fail "no window of the Windows program"
+[ "${width}x$height" = 1280x960 ] || fail "the Windows window is ${width}x$height, not 1280x960"
+# Without a window manager nobody gives Wine's window the keyboard.
+xdotool windowfocus "$window"
+play expect visit_scores 1
+
+[ "$(tr -d '\000' <"$WINEPREFIX/sound.raw" | head -c 4096 | wc -c)" -ge 4096 ] ||
+  fail "no sound reached Wine's audio device ($(stat -c %s "$WINEPREFIX/sound.raw") bytes)"
+echo "ok: the sound reached Wine's audio device ($(stat -c %s "$WINEPREFIX/sound.raw") bytes)"
+scores=$(find "$scores_folder/MORLEX" -maxdepth 1 -iname morlex.hsc 2>/dev/null)
+[ -n "$scores" ] && [ "$(stat -c %s "$scores")" = 1260 ] ||
+  fail "no high-score file of 60 records in $scores_folder/MORLEX"
+[ -z "$(find "$(dirname "$morlex")" -maxdepth 2 -iname morlex.hsc)" ] ||
+  fail "a high-score file beside the program"
+echo "ok: the high-score file is in the player's application data (${scores#"$WINEPREFIX/"})"
+echo "PASS: the Windows program shows the Linux window's pictures under Wine"
