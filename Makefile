@@ -12,10 +12,12 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:str
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The fuzz targets, built with clang: a short run of each in make test, a
-# longer one in make fuzz.
+# longer one in make fuzz, and in make fuzz-long every target at once, one
+# process each, for FUZZ_LONG_SECONDS (half an hour unless told).
 FUZZ_BUILD ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TEST_SECONDS ?= 4
+FUZZ_LONG_SECONDS ?= 1800
 
 # The long soak: random games on the headless host (make soak).
 SOAK_GAMES ?= 10000
@@ -35,7 +37,7 @@ WINDOWS_LIBRARIES = $(abspath $(WINDOWS_BUILD))/libraries
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: all setup setup-test setup-deb setup-web configure configure-test game build run test \
-	test-sanitize fuzz soak install bench clean deb screenshots golden web web-run \
+	test-sanitize fuzz fuzz-long soak install bench clean deb screenshots golden web web-run \
 	setup-windows windows windows-test
 
 all: build
@@ -92,6 +94,9 @@ test-sanitize: setup-test $(SANITIZE_BUILD)/CMakeCache.txt
 fuzz: setup-test
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+fuzz-long: setup-test
+	bash scripts/fuzz.sh --parallel $(FUZZ_BUILD) $(FUZZ_LONG_SECONDS)
+
 soak: build
 	$(BUILD)/tests/soak --games=$(SOAK_GAMES) --seed=$(SOAK_SEED) --every=1000
 
@@ -129,11 +134,12 @@ $(WEB_BUILD)/CMakeCache.txt:
 web: game setup-web $(WEB_BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) -- --no-print-directory
-	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size $(WEB_BUILD)/site | cut -f1) KiB)"
+	@echo "The page: $(WEB_BUILD)/site ($$(du -sk --apparent-size --exclude='*.gz' --exclude='*.br' $(WEB_BUILD)/site | cut -f1) KiB, and a gzip copy beside each file)"
 
+# Compressed copies go to browsers that accept them.
 web-run: web
 	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
-	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@python3 scripts/serve_site.py $(WEB_BUILD)/site --port $(WEB_PORT)
 
 # The Windows program needs the icons that the desktop build draws.
 WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD) $(QUIET_CMAKE) \

@@ -9,18 +9,18 @@
 #include <new>
 #include <string>
 
-#include "../tests/game_script.h"
+#include "../tests/support/game_script.h"
 #include "app/globals.h"
 #include "app/random.h"
 #include "game/board.h"
 #include "game/play.h"
 #include "gfx/draw.h"
-#include "gfx/title.h"
 #include "input/mouse.h"
 #include "platform/boot.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "ui/title.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -85,11 +85,11 @@ void WholeGame(benchmark::State& state) {
   mineCount = 80;
   SeedRandom(4242.0f);
   NewGame();
-  game::View view(18, std::string(30, '.'));
-  game::Script script;
-  const auto clicks = game::Minefield::FromGrid().ClicksToWin(view);
+  support::View view(18, std::string(30, '.'));
+  support::Script script;
+  const auto clicks = support::Minefield::FromGrid().ClicksToWin(view);
   for (auto [c, r] : clicks) {
-    auto [x, y] = game::CellPoint(c, r);
+    auto [x, y] = support::CellPoint(c, r);
     script.Click(x, y);
   }
   state.counters["clicks"] = static_cast<double>(clicks.size());
@@ -138,7 +138,7 @@ BENCHMARK(FloodReveal)->Arg(0)->Arg(1)->ArgName("fromLastCell");
 
 // The title page, the OK press and the 70 blocks, sound off.
 void Dissolve(benchmark::State& state) {
-  const std::string script = game::Script().Click(232, 152).Text();
+  const std::string script = support::Script().Click(232, 152).Text();
   const long before = allocations.load();
   for (auto _ : state) {
     FreshMachine();

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/game_script.h"
+#include "../tests/support/game_script.h"
 #include "app/game_files.h"
 #include "app/globals.h"
 #include "app/startup.h"
@@ -30,7 +30,7 @@ using support::TempDirectory;
 // The program from the start on a fresh machine, as far as the script goes.
 void RunProgram(const TempDirectory& data, const std::string& script) {
   host::headless::Reset();
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
   pc::SetDataDirectoryCandidates({data.Path().string()});
@@ -51,15 +51,15 @@ void WholeProgram(benchmark::State& state) {
   data.HoldGameData();
   // The same start gives the same board: play up to it once to find the
   // clicks that win it.
-  game::Script script;
+  support::Script script;
   script.Key(sound ? "1" : "2").Click(232, 152).Click(96, 64).Click(220, 144);
   // A win in less than half a second would store no time at all.
   script.Wait(30);
   RunProgram(data, script.Text());
-  game::View view = game::CoveredView();
-  const auto clicks = game::Minefield::FromGrid().ClicksToWin(view);
+  support::View view = support::CoveredView();
+  const auto clicks = support::Minefield::FromGrid().ClicksToWin(view);
   for (auto [c, r] : clicks) {
-    auto [x, y] = game::CellPoint(c, r);
+    auto [x, y] = support::CellPoint(c, r);
     script.Click(x, y);
   }
   script.Click(204, 96).Click(216, 144).Click(160, 128);
@@ -79,12 +79,12 @@ BENCHMARK(WholeProgram)
     ->Unit(benchmark::kMillisecond);
 
 void SoakGames(benchmark::State& state) {
-  soak::Options options;
+  support::SoakOptions options;
   options.games = 100;
   std::uint32_t seed = 1;
   for (auto _ : state) {
     options.seed = seed++;
-    const soak::Result result = soak::Run(options);
+    const support::SoakResult result = support::RunSoak(options);
     if (!result.failure.empty()) state.SkipWithError(result.failure.c_str());
   }
   state.counters["games/s"] = benchmark::Counter(

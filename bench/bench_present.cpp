@@ -21,7 +21,7 @@ std::vector<std::uint32_t> Pattern(int width, int height) {
 void WholeFrame(benchmark::State& state) {
   const int frameWidth = static_cast<int>(state.range(0));
   const int frameHeight = static_cast<int>(state.range(1));
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   scaler.Configure(frameWidth, frameHeight, static_cast<int>(state.range(2)),
                    static_cast<int>(state.range(3)));
   const auto frame = Pattern(frameWidth, frameHeight);
@@ -43,7 +43,7 @@ BENCHMARK(WholeFrame)
 // An 11 x 17 pointer moved by 3 pixels on the 320 x 200 page shown at
 // 1280 x 960, into a window framebuffer's rows: redoing what it reaches.
 void MovedPointer(benchmark::State& state) {
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   scaler.Configure(320, 200, 1280, 960);
   const auto frame = Pattern(320, 200);
   std::vector<std::uint32_t> window(1280 * 960);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../tests/game_script.h"
+#include "../tests/support/game_script.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/fingerprint.h"
 #include "platform/replay/script.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace script = pc::script;
+namespace script = host::script;
 
 const std::string kHeader = "morlex-recording 1\nversion bench\n";
 
@@ -29,14 +29,14 @@ support::RunEnd Replay(const std::string& text) {
 // board, whose mines then tell the winning clicks, and the fingerprints of
 // where the whole run ends.
 std::string WonGameRecording() {
-  game::Script steps;
+  support::Script steps;
   steps.Key("2").Click(232, 152).Click(96, 64).Click(220, 144);
   // A win in less than half a second would store no time at all.
   steps.Wait(30);
   Replay(kHeader + steps.Text());
-  game::View view = game::CoveredView();
-  for (auto [c, r] : game::Minefield::FromGrid().ClicksToWin(view)) {
-    auto [x, y] = game::CellPoint(c, r);
+  support::View view = support::CoveredView();
+  for (auto [c, r] : support::Minefield::FromGrid().ClicksToWin(view)) {
+    auto [x, y] = support::CellPoint(c, r);
     steps.Click(x, y);
   }
   // QUIT ends the program while its button is held.
@@ -45,12 +45,13 @@ std::string WonGameRecording() {
   support::ProgramRun run;
   run.Run(script::Parse(text));
   const std::vector<std::uint8_t> scores = run.FileBytes("morlex.hsc");
-  text +=
-      script::FormatStep({script::Check{"", pc::VisiblePictureFingerprint()}}) +
-      "\n" +
-      script::FormatStep({script::Check{
-          "morlex.hsc", pc::Fingerprint(scores.data(), scores.size())}}) +
-      "\nend\n";
+  text += script::FormatStep(
+              {script::Check{"", host::replay::VisiblePictureFingerprint()}}) +
+          "\n" +
+          script::FormatStep({script::Check{
+              "morlex.hsc",
+              host::replay::Fingerprint(scores.data(), scores.size())}}) +
+          "\nend\n";
   return text;
 }
 

@@ -35,7 +35,7 @@ void PlayEffect(benchmark::State& state, const std::string& name) {
   for (auto _ : state) {
     state.PauseTiming();
     headless::Reset();
-    pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+    pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
     pc::ResetMachine();
     ResetGlobals();
     pc::SetEnvironmentVariable("BLASTER", "A220 I5 D1 T3");

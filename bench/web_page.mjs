@@ -19,7 +19,9 @@ const kib = (bytes) => (bytes / 1024).toFixed(1);
 function sizes() {
   let raw = 0, packed = 0;
   console.log('file                  bytes   gzip -9');
-  for (const name of fs.readdirSync(site).sort()) {
+  // Without the compressed copies that the build writes beside the files.
+  const files = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
+  for (const name of files.sort()) {
     const bytes = fs.readFileSync(path.join(site, name));
     const gzip = zlib.gzipSync(bytes, {level: 9}).length;
     raw += bytes.length;
@@ -39,7 +41,8 @@ async function loadTimes(browser, address) {
     const page = await context.newPage();
     await page.setViewport(kViewport);
     await page.goto(`${address}?time=36000`);
-    await page.waitForFunction(() => Module.page.state.firstPictureMs > 0);
+    await page.waitForFunction(
+        () => window.Module?.page?.state.firstPictureMs > 0);
     times.push(await page.evaluate(() => Module.page.state.firstPictureMs));
     await context.close();
   }

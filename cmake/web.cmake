@@ -1,16 +1,11 @@
-# The browser build (emcmake cmake): the same game, machine and rooms as on
+# The browser build (emcmake cmake): the same game, machine and modules as on
 # the desktop, the web host instead of SDL (src/CMakeLists.txt), and a
 # static folder `site` with index.html, morlex.js, morlex.wasm, the packed
-# data and the icons that a desktop build drew (MORLEX_ICON_DIR, that
-# build's icons/).
+# data, the web app manifest, the service worker and the icons that a
+# desktop build drew (MORLEX_ICON_DIR, that build's icons/).
 set(MORLEX_ICON_DIR "" CACHE PATH "The icons a desktop build drew (its build's icons/)")
 
 add_subdirectory(src)
-# The page lays its files out itself (web_files.cpp); the window's layout,
-# which the session's target holds, is built but never asked.
-target_compile_definitions(morlex_session PRIVATE
-  MORLEX_DATA_FROM_BUILT_BINARY="data"
-  MORLEX_DATA_FROM_INSTALLED_BINARY="../share/morlex")
 
 set(MORLEX_SITE ${CMAKE_BINARY_DIR}/site)
 set(MORLEX_WEB_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/web)
@@ -41,21 +36,33 @@ target_link_options(morlex PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINCOMING_MODULE_JS_API=[preRun,arguments,print,printErr]
   -lidbfs.js
-  --pre-js ${MORLEX_WEB_SOURCE}/page.js
+  # CMake folds repeated options into one unless each is a SHELL: group.
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/touch.js"
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/page.js"
   --preload-file ${MORLEX_WEB_DATA}@/morlex)
 set_property(TARGET morlex APPEND PROPERTY LINK_DEPENDS
-  ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_DATA_COPIES})
+  ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_SOURCE}/touch.js
+  ${MORLEX_WEB_DATA_COPIES})
 
-set(MORLEX_SITE_FILES ${MORLEX_SITE}/index.html)
-add_custom_command(OUTPUT ${MORLEX_SITE}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${MORLEX_WEB_SOURCE}/index.html ${MORLEX_SITE}/index.html
-  DEPENDS ${MORLEX_WEB_SOURCE}/index.html)
+# The page, its manifest and service worker, and the icons; then the
+# folder is stamped: the build's files written down for the service worker,
+# the game's size for the loading line, a compressed copy beside each file.
+set(MORLEX_SITE_SOURCES ${MORLEX_WEB_SOURCE}/index.html
+  ${MORLEX_WEB_SOURCE}/manifest.webmanifest ${MORLEX_WEB_SOURCE}/sw.js)
+set(MORLEX_SITE_ICONS)
 if(MORLEX_ICON_DIR)
-  foreach(size 16 32 128)
+  foreach(size 16 32 192 512)
     add_custom_command(OUTPUT ${MORLEX_SITE}/icon-${size}.png
       COMMAND ${CMAKE_COMMAND} -E copy ${MORLEX_ICON_DIR}/${size}.png ${MORLEX_SITE}/icon-${size}.png
       DEPENDS ${MORLEX_ICON_DIR}/${size}.png)
-    list(APPEND MORLEX_SITE_FILES ${MORLEX_SITE}/icon-${size}.png)
+    list(APPEND MORLEX_SITE_ICONS ${MORLEX_SITE}/icon-${size}.png)
   endforeach()
 endif()
-add_custom_target(morlex_site ALL DEPENDS ${MORLEX_SITE_FILES} morlex)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy ${MORLEX_SITE_SOURCES} ${MORLEX_SITE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/stamp_site.py ${MORLEX_SITE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/site.stamp
+  DEPENDS ${MORLEX_SITE_SOURCES} ${MORLEX_SITE_ICONS} morlex
+    ${CMAKE_SOURCE_DIR}/scripts/stamp_site.py)
+add_custom_target(morlex_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site.stamp)

@@ -3,10 +3,22 @@
 // key and leaves no file behind.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "fuzz_machine.h"
+
+namespace {
+
+// Every glyph pixel is a digit's value; left out of the coverage, as the
+// page's check is.
+__attribute__((no_sanitize("coverage"))) bool GlyphsAreDigits() {
+  const std::int16_t* pixels = &glyphTable[0][0][0];
+  for (std::size_t i = 0; i < sizeof glyphTable / sizeof *pixels; ++i)
+    if (pixels[i] < 0 || pixels[i] > 9) return false;
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -19,13 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     loaded = true;
   });
   if (!loaded) {
-    if (size != 0 || std::filesystem::exists(fuzz::Drive() / "MORLEX.FNT"))
-      std::abort();
+    if (size != 0 || pc::memory_drive::Exists("MORLEX.FNT")) std::abort();
     return 0;
   }
-  const std::int16_t* pixels = &glyphTable[0][0][0];
-  for (std::size_t i = 0; i < sizeof glyphTable / sizeof *pixels; ++i)
-    if (pixels[i] < 0 || pixels[i] > 9) std::abort();
+  if (!GlyphsAreDigits()) std::abort();
 
   pc::SetGraphicsMode();
   SetPages(0, 0);

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_machine.h"
-#include "scores/high_score_file.h"
 #include "support/score_file.h"
+#include "ui/high_score_update.h"
 #include "ui/high_scores.h"
 
 namespace {
@@ -24,10 +22,7 @@ constexpr std::size_t kRecord = support::kScoreRecordBytes;
 constexpr char kOkClick[] =
     "wait 0\nmove 216 144\nwait 0\npress left\nwait 0\nrelease\n";
 
-std::string ScoreFile() {
-  std::ifstream in(fuzz::Drive() / "morlex.hsc", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string ScoreFile() { return fuzz::DriveFile("morlex.hsc"); }
 
 std::int32_t StoredSeconds(const std::string& file, std::size_t at) {
   std::uint32_t seconds = 0;

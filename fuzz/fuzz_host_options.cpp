@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/host_options.h"
+#include "platform/desktop/host_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -19,15 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     else if (c != '\0')
       arguments.back() += c;
   }
-  const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
-  using Action = pc::ParsedHostOptions::Action;
+  const host::desktop::ParsedHostOptions parsed =
+      host::desktop::ParseHostOptions(arguments);
+  using Action = host::desktop::ParsedHostOptions::Action;
   if (parsed.action == Action::Refuse) {
     if (parsed.problem.empty() ||
         parsed.problem.find('\n') != std::string::npos)
       std::abort();
   } else if (parsed.action == Action::Run) {
-    const pc::HostOptions& options = parsed.options;
-    if (options.scale < 0 || options.scale > pc::kLargestScale) std::abort();
+    const host::desktop::HostOptions& options = parsed.options;
+    if (options.scale < 0 || options.scale > host::desktop::kLargestScale)
+      std::abort();
     if (!options.recordPath.empty() && !options.replayPath.empty())
       std::abort();
     if (options.headless && options.replayPath.empty()) std::abort();

@@ -1,20 +1,20 @@
-// What every fuzz target starts from: a fresh machine whose drive C: is a
-// temporary directory of this process, an input written there as a file,
-// and the game's screens ready to draw. The game may end the program with
-// a message or wait for more input than a target scripts; anything else
-// that stops it (a crash, a sanitizer report, an exception, a wait that
-// never ends) is a finding.
+// What every fuzz target starts from: a fresh machine whose drive C: is the
+// root of the drive in memory that the targets link as their host files, an
+// input written there as a file, and the game's screens ready to draw. The game
+// may end the program with a message or wait for more input than a target
+// scripts; anything else that stops it (a crash, a sanitizer report, an
+// exception, a wait that never ends) is a finding.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/game_files.h"
 #include "app/globals.h"
@@ -24,9 +24,11 @@
 #include "platform/boot.h"
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/memory_drive.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "support/temp_directory.h"
+#include "platform/replay/script.h"
+#include "platform/replay/script_player.h"
 
 namespace fuzz {
 
@@ -34,41 +36,45 @@ namespace fuzz {
 // player anything is a hang.
 constexpr double kStallSeconds = 30;
 
-// Removed when the target ends.
-inline const std::filesystem::path& Drive() {
-  static const support::TempDirectory drive;
-  return drive.Path();
+// The bytes of a file on the drive, "" when there is none.
+inline std::string DriveFile(const std::string& name) {
+  return pc::memory_drive::Read(name).value_or("");
 }
 
 inline void FreshMachine() {
+  pc::memory_drive::Clear();
   host::headless::Reset();
   host::headless::SetStallLimit(kStallSeconds);
   host::headless::SetAudioCapture(false);
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
-  pc::SetDriveRoot(Drive().string());
+  pc::SetDriveRoot(pc::memory_drive::Root());
   pc::SetOverlayDirectory("");
 }
 
 inline void WriteDriveFile(const std::string& name, const void* bytes,
                            std::size_t size) {
-  std::ofstream file(Drive() / name, std::ios::binary | std::ios::trunc);
-  if (size > 0)
-    file.write(static_cast<const char*>(bytes),
-               static_cast<std::streamsize>(size));
+  pc::memory_drive::Write(
+      name, std::string_view(static_cast<const char*>(bytes), size));
 }
 
 inline void CopyShippedFile(const std::string& name) {
-  std::filesystem::copy_file(MORLEX_SOURCE_DIR "/data/" + name, Drive() / name,
-                             std::filesystem::copy_options::overwrite_existing);
+  std::ifstream in(MORLEX_SOURCE_DIR "/data/" + name, std::ios::binary);
+  pc::memory_drive::Write(name, std::string(std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()));
 }
 
 // Runs `routine` under `script` until it returns, the program ends or the
-// script runs out.
+// script runs out. The targets' few scripts are parsed once each.
 inline void RunScripted(std::string_view script,
                         const std::function<void()>& routine) {
-  host::headless::LoadScript(script);
+  static std::map<std::string, std::vector<host::script::Step>, std::less<>>
+      parsed;
+  auto known = parsed.find(script);
+  if (known == parsed.end())
+    known = parsed.emplace(script, host::script::Parse(script).steps).first;
+  host::headless::Player().Load(known->second);
   try {
     routine();
   } catch (const host::headless::ScriptEnded&) {
@@ -101,14 +107,20 @@ inline void StartScreens() {
 
 // Every byte of page 0, where the screens draw, must stay a colour of the
 // palette. Left out of the coverage and the address checks, whose
-// per-pixel work would cost more than the game.
+// per-pixel work would cost more than the game, and read eight pixels at a
+// time.
 __attribute__((no_sanitize("coverage", "address"))) inline bool
 PageHoldsOnlyColours() {
   const std::uint8_t* pixels = pc::PagePixels(0);
-  std::uint8_t seen = 0;
-  for (int i = 0; i < pc::kScreenWidth * pc::kScreenHeight; ++i)
-    seen |= pixels[i];
-  return seen <= 15;
+  constexpr std::size_t kPixels = pc::kScreenWidth * pc::kScreenHeight;
+  static_assert(kPixels % sizeof(std::uint64_t) == 0);
+  std::uint64_t seen = 0;
+  for (std::size_t i = 0; i < kPixels; i += sizeof seen) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, pixels + i, sizeof eight);
+    seen |= eight;
+  }
+  return (seen & 0xF0F0F0F0F0F0F0F0u) == 0;
 }
 
 }  // namespace fuzz

@@ -11,15 +11,15 @@
 
 namespace {
 
-std::string Written(const pc::script::Script& recording) {
-  std::string text = std::string(pc::script::kRecordingMagic) + " " +
+std::string Written(const host::script::Script& recording) {
+  std::string text = std::string(host::script::kRecordingMagic) + " " +
                      std::to_string(recording.recordingFormat) + "\n";
   if (!recording.gameVersion.empty())
     text += "version " + recording.gameVersion + "\n";
   for (const auto& file : recording.files)
-    text += pc::script::FormatFile(file) + "\n";
+    text += host::script::FormatFile(file) + "\n";
   for (const auto& step : recording.steps)
-    text += pc::script::FormatStep(step) + "\n";
+    text += host::script::FormatStep(step) + "\n";
   return text;
 }
 
@@ -28,15 +28,15 @@ std::string Written(const pc::script::Script& recording) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::WriteDriveFile("input.mrr", data, size);
-  const std::string path = (fuzz::Drive() / "input.mrr").string();
-  pc::script::Script recording;
+  const std::string path = pc::memory_drive::Path("input.mrr");
+  host::script::Script recording;
   std::string error;
-  if (!pc::replay::ReadRecording(path, recording, error)) {
+  if (!host::replay::ReadRecording(path, recording, error)) {
     if (error.empty() || error.find('\n') != std::string::npos) std::abort();
     return 0;
   }
   const std::string once = Written(recording);
-  const pc::script::Script again = pc::script::Parse(once);
+  const host::script::Script again = host::script::Parse(once);
   if (Written(again) != once) std::abort();
   return 0;
 }

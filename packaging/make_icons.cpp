@@ -1,7 +1,7 @@
 // Draws the application icon with the game's own drawing operations (a
 // covered cell with its flag, on the machine's page) and writes it as PNGs
-// of every hicolor size, scaled up without smoothing, and as one Windows
-// icon file of them all.
+// of every hicolor size and the web app manifest's, scaled up without
+// smoothing, and as one Windows icon file of those up to 256 pixels.
 #include <png.h>
 
 #include <cstdio>
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   SetPixel(x + 5, y + 7, 0);
   DrawPath(x + 5, y + 7, "c0rllru4c4ulldr");
   std::vector<std::pair<int, std::vector<std::uint8_t>>> pngs;
-  for (int size : {16, 32, 48, 64, 128, 256}) {
+  for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) {
     pngs.emplace_back(size, IconPng(pc::PagePixels(0), size));
     const std::string path =
         std::string(argv[1]) + "/" + std::to_string(size) + ".png";
@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
     }
   }
   const std::string icon = std::string(argv[1]) + "/morlex.ico";
+  // An icon file's entries are 256 pixels at most.
+  std::erase_if(pngs, [](const auto& png) { return png.first > 256; });
   if (!WriteFile(icon, IconFile(pngs))) {
     std::fprintf(stderr, "make_icons: cannot write %s\n", icon.c_str());
     return 1;

@@ -32,9 +32,9 @@ void Blink(pc::Frame& frame, std::uint32_t colour) {
 }
 
 TEST(AreaMemory, GivesBackOnlyWhatAFreshScalingWouldGive) {
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   scaler.Configure(kFrameWidth, kFrameHeight, kShownWidth, kShownHeight);
-  pc::AreaMemory memory;
+  host::present::AreaMemory memory;
   pc::Frame frame = RandomFrame(1);
   // The window's rows are longer than the picture.
   const int stride = kShownWidth + 16;
@@ -95,7 +95,7 @@ TEST(AreaMemory, GivesBackOnlyWhatAFreshScalingWouldGive) {
   };
   for (const Step& step : steps) {
     step.change(frame);
-    const pc::AreaMemory::Put put =
+    const host::present::AreaMemory::Put put =
         memory.PutChanged(scaler, frame, step.changed, window.data(), stride);
     EXPECT_EQ(put.copied, step.copied) << step.what;
     EXPECT_TRUE(put.area ==

@@ -28,8 +28,8 @@ std::vector<std::uint8_t> Constant(std::size_t frames, std::uint8_t value) {
 }
 
 // Renders in device-sized pieces, as an audio callback would.
-std::vector<float> Render(pc::AudioStream& stream, std::size_t frames,
-                          int channels = 1) {
+std::vector<float> Render(host::present::AudioStream& stream,
+                          std::size_t frames, int channels = 1) {
   std::vector<float> out(frames * channels);
   for (std::size_t done = 0; done < frames; done += 512) {
     const std::size_t n = std::min<std::size_t>(512, frames - done);
@@ -46,7 +46,7 @@ float LargestStep(const std::vector<float>& out) {
 }
 
 TEST(AudioStream, CardSilenceAndAnEmptyQueueGiveExactZeros) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   ASSERT_TRUE(stream.Ready());
   EXPECT_TRUE(stream.Idle());
   for (float sample : Render(stream, 4800)) ASSERT_EQ(sample, 0.0f);
@@ -69,7 +69,7 @@ class AudioStreamRates : public testing::TestWithParam<RateCase> {};
 // rate, also right after a sound at another card rate.
 TEST_P(AudioStreamRates, KeepPitchLengthAndLevel) {
   const RateCase c = GetParam();
-  pc::AudioStream stream(c.deviceRateHz, 1);
+  host::present::AudioStream stream(c.deviceRateHz, 1);
   const auto before = Tone(8000, 0.05, 300, 60);
   stream.Append(before.data(), before.size(), 8000, 1);
   Render(stream, c.deviceRateHz / 5);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RateCase{45454, 48000}, RateCase{22222, 22050}));
 
 TEST(AudioStream, FullScaleSoundStartsAndStopsWithoutAStep) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   const auto loud = Constant(2205, 255);  // 0.2 s far off the midpoint
   stream.Append(loud.data(), loud.size(), 11025, 1);
   EXPECT_FALSE(stream.Idle());
@@ -115,7 +115,7 @@ TEST(AudioStream, FullScaleSoundStartsAndStopsWithoutAStep) {
 }
 
 TEST(AudioStream, BlocksQueuedBeforeTheLastOneEndsJoinWithoutAFade) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   const auto block = Constant(1103, 255);  // 0.1 s
   stream.Append(block.data(), block.size(), 11025, 1);
   auto out = Render(stream, 4000);  // 83 ms: the block is still playing
@@ -135,7 +135,7 @@ TEST(AudioStream, BlocksArrivingAsTheLastOneEndsJoinWithoutAGap) {
   constexpr int kDeviceHz = 48000;
   constexpr std::size_t kBufferFrames = 256;
   constexpr std::int64_t kBufferMicros = kBufferFrames * 1000000 / kDeviceHz;
-  pc::AudioStream stream(kDeviceHz, 1, 2 * kBufferMicros);
+  host::present::AudioStream stream(kDeviceHz, 1, 2 * kBufferMicros);
   const auto block = Constant(1103, 255);  // 0.1 s at 11025 Hz
   const std::int64_t blockMicros = 1103 * 1000000LL / 11025;
   std::vector<float> out(kBufferFrames * 120);  // 0.64 s
@@ -161,7 +161,7 @@ TEST(AudioStream, BlocksArrivingAsTheLastOneEndsJoinWithoutAGap) {
 }
 
 TEST(AudioStream, ASoundArrivingDuringTheFadeOutTakesOverSmoothly) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   const auto block = Constant(1103, 255);
   stream.Append(block.data(), block.size(), 11025, 1);
   auto out = Render(stream, 4800 + 100);  // 2 ms past its end
@@ -172,7 +172,7 @@ TEST(AudioStream, ASoundArrivingDuringTheFadeOutTakesOverSmoothly) {
 }
 
 TEST(AudioStream, ASoundAfterSilenceIsHeardWithinAFewMilliseconds) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   Render(stream, 4800);
   const auto block = Constant(1103, 255);
   stream.Append(block.data(), block.size(), 11025, 1);
@@ -194,7 +194,7 @@ TEST(AudioStream, ChannelsReachTheDeviceLayout) {
       {2, 4, {127.0f / 128, -1.0f, 0.0f, 0.0f}},
   };
   for (const Case& c : cases) {
-    pc::AudioStream stream(22050, c.deviceChannels);
+    host::present::AudioStream stream(22050, c.deviceChannels);
     // Left at the top of the range, right at the bottom.
     std::vector<std::uint8_t> samples;
     for (int i = 0; i < 2205; ++i) {
@@ -212,16 +212,16 @@ TEST(AudioStream, ChannelsReachTheDeviceLayout) {
 }
 
 TEST(AudioStream, AStalledDeviceDoesNotLetSoundLagBehindPlay) {
-  pc::AudioStream stream(48000, 1);
+  host::present::AudioStream stream(48000, 1);
   const auto second = Tone(11025, 1.0, 441, 100);
   stream.Append(second.data(), second.size(), 11025, 1);
   stream.Append(second.data(), second.size(), 11025, 1);
   EXPECT_NEAR(stream.QueuedMicros(),
-              pc::AudioStream::kMaxBacklogMicros + 1000000, 1000);
+              host::present::AudioStream::kMaxBacklogMicros + 1000000, 1000);
 }
 
 TEST(AudioStream, MalformedBlocksAreIgnored) {
-  pc::AudioStream stream(48000, 2);
+  host::present::AudioStream stream(48000, 2);
   const auto block = Constant(100, 255);
   stream.Append(block.data(), 50, 0, 1);
   stream.Append(block.data(), 50, -11025, 1);

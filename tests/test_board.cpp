@@ -9,9 +9,9 @@
 #include "app/globals.h"
 #include "app/random.h"
 #include "game/board.h"
-#include "game_support.h"
 #include "platform/devices/devices.h"
 #include "platform/machine.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int FloodFrom(int column, int row) {
 
 class BoardRules : public ::testing::Test {
  protected:
-  void SetUp() override { game::FreshGame(); }
+  void SetUp() override { support::FreshScreen(); }
 };
 
 const Board kEmpty(18, std::string(30, '.'));

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/data_layout.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/sdl/data_layout.h"
 #include "support/dos_sandbox.h"
 
 namespace {
@@ -68,7 +68,8 @@ TEST(FindDataLayout, TheDataLiesRelativeToTheBinaryAndAsXdgSays) {
     const Variable dataHome("XDG_DATA_HOME", c.dataHome);
     const Variable home("HOME", c.home);
     const Variable dataDirs("XDG_DATA_DIRS", c.dataDirs);
-    const pc::DataLayout layout = pc::FindDataLayout("/opt/morlex/bin");
+    const pc::DataLayout layout =
+        host::desktop::FindDataLayout("/opt/morlex/bin");
     const std::string seen = "for HOME=" + std::string(c.home ? c.home : "");
     EXPECT_EQ(layout.playerDirectory, c.player) << seen;
 
@@ -97,13 +98,13 @@ TEST(FindDataLayout, TheDataLiesRelativeToTheBinaryAndAsXdgSays) {
 TEST(FindDataLayout, WithoutTheBinarysPlaceOnlyXdgRemains) {
   const Variable dataHome("XDG_DATA_HOME", "/xdg");
   const Variable dataDirs("XDG_DATA_DIRS", "/usr/share");
-  const pc::DataLayout layout = pc::FindDataLayout("");
+  const pc::DataLayout layout = host::desktop::FindDataLayout("");
   EXPECT_EQ(layout.dataDirectories,
             (Paths{"/xdg/morlex", "/usr/share/morlex"}));
 }
 
 TEST(BinaryDirectory, IsWhereThisProgramLies) {
-  EXPECT_EQ(pc::BinaryDirectory(), MORLEX_BINARY_DIR "/tests");
+  EXPECT_EQ(host::desktop::BinaryDirectory(), MORLEX_BINARY_DIR "/tests");
 }
 
 // The host gives its layout once, before the machine's reset; every reset

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "game_support.h"
 #include "platform/devices/devices.h"
+#include "support/screen.h"
 #include "ui/mine_count.h"
 #include "ui/result.h"
 
 namespace {
 
-using game::Script;
 using support::MatchesGolden;
 using support::RunEnd;
+using support::Script;
 
 constexpr int kUp[2] = {140, 120};
 constexpr int kDown[2] = {160, 120};
@@ -23,7 +23,7 @@ constexpr int kOk[2] = {220, 144};
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::FreshGame();
+    support::FreshScreen();
     // The dialogs paint over what is there and restore nothing.
     FillBox(0, 0, 319, 199, 3);
   }
@@ -51,9 +51,9 @@ TEST_F(Dialogs, MineCountStepsByFiveWithinItsLimits) {
       script.Click(at[0], at[1]);
     }
     script.Snap("after").Click(kOk[0], kOk[1]);
-    ASSERT_EQ(game::Run(script, AskMineCount), RunEnd::Returned);
+    ASSERT_EQ(support::Run(script, AskMineCount), RunEnd::Returned);
     EXPECT_EQ(mineCount, c.expected);
-    EXPECT_TRUE(MatchesGolden(game::Snapped("after"),
+    EXPECT_TRUE(MatchesGolden(support::Snapped("after"),
                               "mine_count_" + std::to_string(c.expected)));
   }
 }
@@ -65,9 +65,9 @@ TEST_F(Dialogs, MineCountIgnoresOutlinesOtherPlacesAndOtherButtons) {
   script.Click(100, 120).Click(100, 56).Click(64, 40).Click(8, 8);
   script.Move(kUp[0], kUp[1]).Press("right").Release().Press("both").Release();
   script.Snap("after").Click(kOk[0], kOk[1]);
-  ASSERT_EQ(game::Run(script, AskMineCount), RunEnd::Returned);
+  ASSERT_EQ(support::Run(script, AskMineCount), RunEnd::Returned);
   EXPECT_EQ(mineCount, 80);
-  EXPECT_TRUE(MatchesGolden(game::Snapped("after"), "mine_count_80"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("after"), "mine_count_80"));
 }
 
 TEST_F(Dialogs, MineCountReactsToTheButtonHeldWhenThePointerArrives) {
@@ -75,7 +75,7 @@ TEST_F(Dialogs, MineCountReactsToTheButtonHeldWhenThePointerArrives) {
   pc::SetMouseButtons(1);
   Script script;
   script.Move(kUp[0], kUp[1]).Release().Move(kOk[0], kOk[1]).Press();
-  EXPECT_EQ(game::Run(script, AskMineCount), RunEnd::Returned)
+  EXPECT_EQ(support::Run(script, AskMineCount), RunEnd::Returned)
       << "OK returns with the button still held";
   EXPECT_EQ(mineCount, 85);
   EXPECT_EQ(mouseButtons, 1);
@@ -98,12 +98,12 @@ TEST_F(Dialogs, ResultShowsItsLinesAndStaysWithOkPressed) {
     script.Click(200, 110).Click(100, 100);
     script.Move(200, 96).Press("right").Release().Press("both").Release();
     script.Snap("still").Click(200, 96);
-    ASSERT_EQ(game::Run(script, [&c] { ShowResult(c.title, c.message); }),
+    ASSERT_EQ(support::Run(script, [&c] { ShowResult(c.title, c.message); }),
               RunEnd::Returned);
     EXPECT_EQ(gameState, 1);
     const std::string golden = c.golden;
-    EXPECT_TRUE(MatchesGolden(game::Snapped("shown"), golden));
-    EXPECT_TRUE(MatchesGolden(game::Snapped("still"), golden));
+    EXPECT_TRUE(MatchesGolden(support::Snapped("shown"), golden));
+    EXPECT_TRUE(MatchesGolden(support::Snapped("still"), golden));
     EXPECT_TRUE(MatchesGolden(support::PageCopy(0), golden + "_ok_pressed"));
   }
 }
@@ -123,12 +123,12 @@ TEST_F(Dialogs, ResultTurnsTheGameClockIntoTheElapsedTimeAcrossMidnight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.started) + " to " + std::to_string(c.now));
-    game::FreshGame(c.now);
+    support::FreshScreen({.startTimeOfDay = c.now});
     gameClock = c.started;
     // Elapsed time is taken before the dialog waits for OK.
     Script script;
     script.Wait(30).Click(200, 96);
-    ASSERT_EQ(game::Run(script, [] { ShowResult("Congrats!", "You Won."); }),
+    ASSERT_EQ(support::Run(script, [] { ShowResult("Congrats!", "You Won."); }),
               RunEnd::Returned);
     EXPECT_NEAR(gameClock, c.elapsed, 0.01f);
   }
@@ -139,11 +139,11 @@ TEST_F(Dialogs, ResultWaitsForTheReleaseOfTheClickThatEndedTheGame) {
   Script script;
   script.Press().Wait(2).Release().Snap("shown").Click(200, 96);
   // The press ends the game; the clock is read after its release.
-  ASSERT_EQ(game::Run(script,
-                      [] {
-                        WaitMouseChange();
-                        ShowResult("Congrats!", "You Won.");
-                      }),
+  ASSERT_EQ(support::Run(script,
+                         [] {
+                           WaitMouseChange();
+                           ShowResult("Congrats!", "You Won.");
+                         }),
             RunEnd::Returned);
   EXPECT_NEAR(gameClock, 2, 0.01f);
 }

@@ -11,9 +11,9 @@
 #include "gfx/font.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "scores_fixture.h"
 #include "support/golden.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
 #include "ui/help.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::string ShippedHelpText() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Help : public scorestest::ScoresTest {
+class Help : public support::ScoresTest {
  protected:
   // The page as it waits for OK.
   support::Picture Show() {

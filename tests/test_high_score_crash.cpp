@@ -26,15 +26,15 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "game_script.h"
-#include "game_support.h"
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "scores/high_score_file.h"
+#include "support/game_script.h"
 #include "support/machine.h"
 #include "support/score_file.h"
+#include "support/screen.h"
 #include "support/temp_directory.h"
+#include "ui/high_score_update.h"
 
 namespace {
 
@@ -69,16 +69,8 @@ void ApplyWrite(std::string& file, std::int64_t k) {
 
 // The graphics screens of a game in the directory, sound off.
 void StartGameIn(const fs::path& directory) {
-  support::FreshMachine();
-  dataPath = pc::DosPathOf(directory.string()) + "\\";
+  support::FreshScreen({.dataPath = pc::DosPathOf(directory.string()) + "\\"});
   pc::SetOverlayDirectory("");
-  game::LoadShippedFont();
-  LoadInterruptStub();
-  MouseReset();
-  SetMouseRangeX(0, 319);
-  SetMouseRangeY(0, 200);
-  soundOn = 0;
-  SetPages(0, 0);
 }
 
 // The child: wins with ever faster times from write `first` on, each
@@ -199,31 +191,31 @@ void FillUp(const fs::path& directory) {
 // name keyboard already when `toldBeforeTheName`, and played on.
 std::string PlayThroughAFault(const fs::path& directory,
                               bool toldBeforeTheName) {
-  auto start = [&](const game::Script& script) {
+  auto start = [&](const support::Script& script) {
     support::FreshMachine();
     pc::SetDataDirectoryCandidates({directory.string()});
     pc::SetWideSearchEnabled(false);
     pc::SetOverlayDirectory("");
-    return game::Run(script, RunMorlex);
+    return support::Run(script, RunMorlex);
   };
-  game::Script script;
+  support::Script script;
   script.Key("2").Click(232, 152).Click(100, 64);
   for (int i = 0; i < 15; ++i) script.Click(160, 120);
   script.Click(220, 144);
   if (start(script) != support::RunEnd::ScriptEnded || mineCount != 5)
     return "the first game did not start";
-  game::View view = game::CoveredView();
-  const game::Minefield field = game::Minefield::FromGrid();
+  support::View view = support::CoveredView();
+  const support::Minefield field = support::Minefield::FromGrid();
   for (auto [c, r] : field.ClicksToWin(view)) {
-    auto [x, y] = game::CellPoint(c, r);
+    auto [x, y] = support::CellPoint(c, r);
     script.Click(x, y);
   }
   script.Click(200, 96).Snap("asked").Click(216, 144).Snap("menu");
   script.Click(100, 64).Click(220, 144);
   if (start(script) != support::RunEnd::ScriptEnded)
     return "the second game did not start";
-  auto [mc, mr] = game::Minefield::FromGrid().FirstMine();
-  auto [x, y] = game::CellPoint(mc, mr);
+  auto [mc, mr] = support::Minefield::FromGrid().FirstMine();
+  auto [x, y] = support::CellPoint(mc, mr);
   script.Click(x, y).Click(200, 96).Click(160, 128);
   if (start(script) != support::RunEnd::ProgramEnded)
     return "the program did not play on to QUIT";
@@ -234,7 +226,7 @@ std::string PlayThroughAFault(const fs::path& directory,
   const auto line = support::GoldenPicture("high_scores_fault");
   for (const char* shot : {"asked", "menu"}) {
     if (std::string(shot) == "asked" && !toldBeforeTheName) continue;
-    const auto& seen = game::Snapped(shot);
+    const auto& seen = support::Snapped(shot);
     for (int yy = 189; yy <= 196; ++yy)
       for (int xx = 40; xx <= 279; ++xx)
         if (seen[yy * 320 + xx] != line[yy * 320 + xx])

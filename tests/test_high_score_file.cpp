@@ -9,24 +9,25 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "scores/high_score_file.h"
-#include "scores_fixture.h"
-#include "screen_check.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
+#include "support/screen.h"
+#include "ui/high_score_update.h"
 
 namespace {
 
 namespace headless = host::headless;
-using scorestest::EmptyFile;
-using scorestest::EmptyRecord;
-using scorestest::RandomBytes;
-using scorestest::Record;
-using scorestest::WithRecord;
+using support::EmptyFile;
+using support::EmptyRecord;
+using support::RandomBytes;
+using support::Record;
+using support::WithRecord;
 
 // Types "AB" on the name keyboard and confirms.
 constexpr char kTypeAb[] = "click 86 86\nclick 98 86\nclick 216 144\n";
 constexpr char kFault[] = "The high-score file cannot be written!";
 
-class HighScoreFile : public scorestest::ScoresTest {
+class HighScoreFile : public support::ScoresTest {
  protected:
   // A won game with `mines` and `elapsed` seconds; true when it asked for a
   // name.
@@ -44,7 +45,7 @@ class HighScoreFile : public scorestest::ScoresTest {
   }
 
   bool FaultShown() const {
-    return screencheck::ShowsText(support::PageCopy(0), 46, 190, kFault, 12, 0);
+    return support::ShowsText(support::PageCopy(0), 46, 190, kFault, 12, 0);
   }
 };
 
@@ -61,7 +62,7 @@ class HighScoreEnsure : public HighScoreFile,
 TEST_P(HighScoreEnsure, OnlyAMissingOrEmptyFileGetsTheEmptyRecords) {
   const EnsureCase& c = GetParam();
   if (c.before) WriteScores(*c.before);
-  EnsureHighScoreFile();
+  EXPECT_TRUE(EnsureHighScoreFile());
   EXPECT_EQ(ScoreBytes(), c.after);
   EXPECT_EQ(pc::OpenFileCount(), 0);
   EXPECT_FALSE(FaultShown());
@@ -204,21 +205,21 @@ TEST_F(HighScoreFile, SubHalfSecondRecordIsReplacedByTheNextWin) {
 TEST_F(HighScoreFile, NameKeyboardIsDrawnOverTheScreenAndLeftThere) {
   EXPECT_TRUE(Win(80, 20.f));
   const support::Picture after = support::PageCopy(0);
-  EXPECT_TRUE(screencheck::ShowsText(after, 87, 139, "AB", 9, 0));
-  EXPECT_EQ(after[0], scorestest::kUnder) << "outside the panel";
+  EXPECT_TRUE(support::ShowsText(after, 87, 139, "AB", 9, 0));
+  EXPECT_EQ(after[0], support::kUnder) << "outside the panel";
 }
 
 TEST_F(HighScoreFile, ALinkToTheFileIsKept) {
   drive->Write("scores/mine.hsc", "");
   ASSERT_EQ(symlink(drive->Host("scores/mine.hsc").c_str(),
-                    drive->Host(scorestest::kScoreFile).c_str()),
+                    drive->Host(support::kScoreFile).c_str()),
             0);
   EXPECT_TRUE(Win(80, 20.f));
   const std::string expected =
       WithRecord(EmptyFile(), 16, Record(80, kNew, 20));
   EXPECT_EQ(drive->Read("scores/mine.hsc"), expected);
   char target[512] = {};
-  EXPECT_GT(readlink(drive->Host(scorestest::kScoreFile).c_str(), target,
+  EXPECT_GT(readlink(drive->Host(support::kScoreFile).c_str(), target,
                      sizeof target - 1),
             0);
 }
@@ -228,17 +229,17 @@ TEST_F(HighScoreFile, ALinkToTheFileIsKept) {
 TEST_F(HighScoreFile, ReadOnlyFileIsReadButNotChanged) {
   WriteScores(kHeld45);
   pc::SetOverlayDirectory("");
-  drive->MakeReadOnly(scorestest::kDataDir);
+  drive->MakeReadOnly(support::kDataDir);
   EXPECT_TRUE(Win(80, 30.f)) << "the stored record is read and beaten";
   EXPECT_EQ(ScoreBytes(), kHeld45);
   EXPECT_TRUE(FaultShown());
 }
 
 TEST_F(HighScoreFile, DirectoryInPlaceOfTheFileAsksNothing) {
-  drive->MakeDirectory(scorestest::kScoreFile);
+  drive->MakeDirectory(support::kScoreFile);
   EXPECT_FALSE(Win(80, 30.f));
   EXPECT_TRUE(FaultShown());
-  EXPECT_EQ(drive->List(scorestest::kScoreFile).size(), 0u);
+  EXPECT_EQ(drive->List(support::kScoreFile).size(), 0u);
 }
 
 TEST_F(HighScoreFile, MissingDataDirectoryAsksNothing) {
@@ -250,27 +251,29 @@ TEST_F(HighScoreFile, MissingDataDirectoryAsksNothing) {
 
 TEST_F(HighScoreFile, UnwritableDirectoryWithoutAnOverlayCannotCreateTheFile) {
   pc::SetOverlayDirectory("");
-  drive->MakeReadOnly(scorestest::kDataDir);
-  EnsureHighScoreFile();
+  drive->MakeReadOnly(support::kDataDir);
+  EXPECT_FALSE(EnsureHighScoreFile());
+  EXPECT_FALSE(drive->Exists(support::kScoreFile));
+  Win(80, 30.f);
   EXPECT_TRUE(FaultShown());
-  EXPECT_FALSE(drive->Exists(scorestest::kScoreFile));
+  EXPECT_FALSE(drive->Exists(support::kScoreFile));
 }
 
 TEST_F(HighScoreFile, FaultIsToldOnceAndGivenTimeToBeRead) {
-  drive->MakeDirectory(scorestest::kScoreFile);
+  drive->MakeDirectory(support::kScoreFile);
   const std::int64_t start = host::NowMicros();
   Win(80, 30.f);
   EXPECT_GE(host::NowMicros() - start, 3'000'000)
       << "the menu paints over the message next";
   EXPECT_TRUE(FaultShown());
 
-  FillBox(0, 0, 319, 199, scorestest::kUnder);
+  FillBox(0, 0, 319, 199, support::kUnder);
   const std::int64_t again = host::NowMicros();
   Win(80, 30.f);
-  EnsureHighScoreFile();
+  EXPECT_FALSE(ReportHighScoreFault());
   EXPECT_LT(host::NowMicros() - again, 1'000'000);
-  EXPECT_TRUE(support::PictureMatches(
-      support::PageCopy(0), support::FilledPicture(scorestest::kUnder)));
+  EXPECT_TRUE(support::PictureMatches(support::PageCopy(0),
+                                      support::FilledPicture(support::kUnder)));
 }
 
 }  // namespace

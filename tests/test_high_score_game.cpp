@@ -9,20 +9,19 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "game_script.h"
-#include "game_support.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "scores_fixture.h"
-#include "screen_check.h"
 #include "support/dos_sandbox.h"
+#include "support/game_script.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
+#include "support/screen.h"
 
 namespace {
 
 namespace headless = host::headless;
-using game::Script;
-using screencheck::ShowsText;
+using support::Script;
+using support::ShowsText;
 
 // Answers the sound question with "2", presses the title's OK.
 Script StartUp() {
@@ -38,19 +37,19 @@ void ListAndQuit(Script& script) {
 TEST(HighScoreRun, AWonGameIsListedAndStillListedAfterARestart) {
   support::DosSandbox drive;
   namespace fs = std::filesystem;
-  drive.MakeDirectory(scorestest::kDataDir);
+  drive.MakeDirectory(support::kDataDir);
   for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
     if (entry.is_regular_file())
-      fs::copy_file(entry.path(), drive.Host(scorestest::kDataDir) + "/" +
+      fs::copy_file(entry.path(), drive.Host(support::kDataDir) + "/" +
                                       entry.path().filename().string());
   // Each start is a fresh machine on the same drive.
   auto start = [&](const Script& script) {
     support::FreshMachine();
     pc::SetDriveRoot(drive.Root());
     pc::SetDosCurrentDirectory(drive.Root());
-    pc::SetDataDirectoryCandidates({drive.Host(scorestest::kDataDir)});
+    pc::SetDataDirectoryCandidates({drive.Host(support::kDataDir)});
     pc::SetWideSearchEnabled(false);
-    return game::Run(script, RunMorlex);
+    return support::Run(script, RunMorlex);
   };
 
   // A new game with the 80 mines of the start, and the player thinking for
@@ -59,9 +58,9 @@ TEST(HighScoreRun, AWonGameIsListedAndStillListedAfterARestart) {
   Script script = StartUp();
   script.Click(96, 64).Click(220, 144).Wait(71.7);
   ASSERT_EQ(start(script), support::RunEnd::ScriptEnded);
-  game::View view = game::CoveredView();
-  for (const auto& [c, r] : game::Minefield::FromGrid().ClicksToWin(view)) {
-    const auto [x, y] = game::CellPoint(c, r);
+  support::View view = support::CoveredView();
+  for (const auto& [c, r] : support::Minefield::FromGrid().ClicksToWin(view)) {
+    const auto [x, y] = support::CellPoint(c, r);
     script.Click(x, y);
   }
   script
@@ -72,7 +71,7 @@ TEST(HighScoreRun, AWonGameIsListedAndStillListedAfterARestart) {
   ListAndQuit(script);
   ASSERT_EQ(start(script), support::RunEnd::ProgramEnded);
 
-  const std::string file = drive.Read(scorestest::kScoreFile);
+  const std::string file = drive.Read(support::kScoreFile);
   ASSERT_EQ(file.size(), 1260u);
   const std::string record = file.substr(15 * 21, 21);
   const std::int32_t seconds = static_cast<std::uint8_t>(record[17]) |
@@ -80,9 +79,8 @@ TEST(HighScoreRun, AWonGameIsListedAndStillListedAfterARestart) {
                                static_cast<std::uint8_t>(record[19]) << 16 |
                                static_cast<std::uint8_t>(record[20]) << 24;
   EXPECT_GE(seconds, 72) << "the game's time, thinking included";
-  EXPECT_EQ(file,
-            scorestest::WithRecord(scorestest::EmptyFile(), 16,
-                                   scorestest::Record(80, "ME", seconds)));
+  EXPECT_EQ(file, support::WithRecord(support::EmptyFile(), 16,
+                                      support::Record(80, "ME", seconds)));
   char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d", seconds / 60, seconds % 60);
 
@@ -99,7 +97,7 @@ TEST(HighScoreRun, AWonGameIsListedAndStillListedAfterARestart) {
   ListAndQuit(again);
   ASSERT_EQ(start(again), support::RunEnd::ProgramEnded);
   listsTheRecord(headless::SnapshotNamed("list").page);
-  EXPECT_EQ(drive.Read(scorestest::kScoreFile), file);
+  EXPECT_EQ(drive.Read(support::kScoreFile), file);
 }
 
 }  // namespace

@@ -10,25 +10,25 @@
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "scores_fixture.h"
-#include "screen_check.h"
 #include "support/golden.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
+#include "support/screen.h"
 #include "ui/help.h"
 #include "ui/high_scores.h"
 
 namespace {
 
 namespace headless = host::headless;
-using scorestest::EmptyFile;
-using scorestest::Record;
-using scorestest::WithRecord;
-using screencheck::ShowsText;
+using support::EmptyFile;
 using support::MatchesGolden;
+using support::Record;
+using support::ShowsText;
+using support::WithRecord;
 
 constexpr char kSnapAndOk[] = "snap list\nclick 280 168\n";
 
-class HighScoreScreen : public scorestest::ScoresTest {
+class HighScoreScreen : public support::ScoresTest {
  protected:
   // The screen as it waits for OK.
   support::Picture Show() {
@@ -111,14 +111,14 @@ TEST_F(HighScoreScreen, ShortFileListsWhatItHoldsAndStaysShort) {
 }
 
 TEST_F(HighScoreScreen, RandomFileIsListedAndLeftAlone) {
-  const std::string file = scorestest::RandomBytes(1260, 7);
+  const std::string file = support::RandomBytes(1260, 7);
   WriteScores(file);
   Show();
   EXPECT_EQ(ScoreBytes(), file);
 }
 
 TEST_F(HighScoreScreen, DirectoryInPlaceOfTheFileShowsNoListAndTheFault) {
-  drive->MakeDirectory(scorestest::kScoreFile);
+  drive->MakeDirectory(support::kScoreFile);
   const support::Picture shown = Show();
   EXPECT_TRUE(MatchesGolden(shown, "high_scores_fault"));
   // The message leaves the page's bevel alone.
@@ -133,7 +133,7 @@ struct PageCase {
 };
 void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
-class FullPageOk : public scorestest::ScoresTest,
+class FullPageOk : public support::ScoresTest,
                    public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(FullPageOk, OnlyALeftButtonOnOkCountsAndItReturnsOnRelease) {
@@ -171,7 +171,7 @@ TEST_P(FullPageOk, PressShowsHalfASecondAtLeast) {
   EXPECT_NEAR(seconds, 0.5, 0.02);
 }
 
-class FullPageSound : public scorestest::SoundScoresTest,
+class FullPageSound : public support::SoundScoresTest,
                       public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(FullPageSound, OkClicks) {

@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/host_options.h"
+#include "platform/desktop/host_options.h"
 
 namespace {
 
-using Action = pc::ParsedHostOptions::Action;
-using pc::PixelAspect;
+using host::desktop::CheckDataDirectory;
+using host::desktop::HostUsage;
+using host::desktop::ParsedHostOptions;
+using host::desktop::ParseHostOptions;
+using Action = ParsedHostOptions::Action;
+using host::present::PixelAspect;
 
 using Arguments = std::vector<std::string>;
 
@@ -53,7 +57,7 @@ TEST(ParseHostOptions, SettingsForTheWindow) {
        "x"},
   };
   for (const Case& c : cases) {
-    const pc::ParsedHostOptions parsed = pc::ParseHostOptions(c.arguments);
+    const ParsedHostOptions parsed = ParseHostOptions(c.arguments);
     const std::string line = Shown(c.arguments);
     EXPECT_EQ(parsed.action, Action::Run) << line;
     EXPECT_EQ(parsed.options.fullscreen, c.fullscreen) << line;
@@ -76,7 +80,7 @@ TEST(ParseHostOptions, RecordingAndReplaying) {
       {{"--replay=x", "--replay=y", "--fullscreen"}, "", "y", false},
   };
   for (const Case& c : cases) {
-    const pc::ParsedHostOptions parsed = pc::ParseHostOptions(c.arguments);
+    const ParsedHostOptions parsed = ParseHostOptions(c.arguments);
     const std::string line = Shown(c.arguments);
     EXPECT_EQ(parsed.action, Action::Run) << line << ": " << parsed.problem;
     EXPECT_EQ(parsed.options.recordPath, c.record) << line;
@@ -95,8 +99,7 @@ TEST(ParseHostOptions, HelpAndVersion) {
       {{"--fullscreen", "--version"}, Action::ShowVersion},
   };
   for (const auto& [arguments, action] : cases)
-    EXPECT_EQ(pc::ParseHostOptions(arguments).action, action)
-        << Shown(arguments);
+    EXPECT_EQ(ParseHostOptions(arguments).action, action) << Shown(arguments);
 }
 
 // Each refusal is one line that starts by naming what is wrong.
@@ -129,7 +132,7 @@ TEST(ParseHostOptions, RefusesWhatItCannotRead) {
       {{"--scale=0", "--bogus"}, "--scale needs"},
   };
   for (const auto& [arguments, problem] : cases) {
-    const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
+    const ParsedHostOptions parsed = ParseHostOptions(arguments);
     EXPECT_EQ(parsed.action, Action::Refuse) << Shown(arguments);
     EXPECT_EQ(parsed.problem.rfind(problem, 0), 0u)
         << Shown(arguments) << ": " << parsed.problem;
@@ -142,18 +145,18 @@ TEST(CheckDataDirectory, AcceptsOnlyADirectory) {
       std::filesystem::path(testing::TempDir()) / "morlex_host_options_test";
   std::filesystem::create_directories(base);
   std::ofstream(base / "a_file") << "x";
-  EXPECT_EQ(pc::CheckDataDirectory(base.string()), "");
-  EXPECT_NE(pc::CheckDataDirectory((base / "a_file").string())
-                .find("is not a directory"),
-            std::string::npos);
-  EXPECT_NE(pc::CheckDataDirectory((base / "missing").string())
+  EXPECT_EQ(CheckDataDirectory(base.string()), "");
+  EXPECT_NE(
+      CheckDataDirectory((base / "a_file").string()).find("is not a directory"),
+      std::string::npos);
+  EXPECT_NE(CheckDataDirectory((base / "missing").string())
                 .find("there is no directory"),
             std::string::npos);
   std::filesystem::remove_all(base);
 }
 
 TEST(HostUsage, NamesEveryOption) {
-  const std::string usage = pc::HostUsage();
+  const std::string usage = HostUsage();
   for (const char* option :
        {"--fullscreen", "--window", "--scale=N", "--aspect=4:3",
         "--aspect=square", "--data-dir=DIR", "--record=FILE", "--replay=FILE",

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "app/globals.h"
-#include "game_support.h"
+#include "support/screen.h"
 #include "ui/menu.h"
 
 namespace {
 
-using game::Script;
 using support::MatchesGolden;
 using support::PictureMatches;
 using support::RunEnd;
+using support::Script;
 
 // Points inside each button (in the menu's button order) at which the mouse
 // wait sees only real changes.
@@ -34,7 +34,7 @@ std::string HoveredMenu(int button) {
 class Menu : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::FreshGame();
+    support::FreshScreen();
     gameState = 1;
   }
   static Script& Click(Script& script, int button) {
@@ -45,15 +45,15 @@ class Menu : public ::testing::Test {
 TEST_F(Menu, TheFirstMenuAfterTheTitleIsNotDrawnAgain) {
   FillBox(0, 0, 319, 199, 3);
   menuShown = 1;
-  EXPECT_EQ(game::Run(Script().Move(300, 8).Snap("first"), MenuLoop),
+  EXPECT_EQ(support::Run(Script().Move(300, 8).Snap("first"), MenuLoop),
             RunEnd::ScriptEnded);
   EXPECT_TRUE(
-      PictureMatches(game::Snapped("first"), support::FilledPicture(3)));
+      PictureMatches(support::Snapped("first"), support::FilledPicture(3)));
   EXPECT_EQ(menuShown, 0);
 
-  EXPECT_EQ(game::Run(Script().Move(300, 16).Snap("second"), MenuLoop),
+  EXPECT_EQ(support::Run(Script().Move(300, 16).Snap("second"), MenuLoop),
             RunEnd::ScriptEnded);
-  EXPECT_TRUE(MatchesGolden(game::Snapped("second"), "menu_over_picture"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("second"), "menu_over_picture"));
 }
 
 TEST_F(Menu, HoverFramesFollowThePointerAndMoveOnOneEvent) {
@@ -77,12 +77,12 @@ TEST_F(Menu, HoverFramesFollowThePointerAndMoveOnOneEvent) {
   Script script;
   for (std::size_t i = 0; i < std::size(steps); ++i)
     script.Move(steps[i].x, steps[i].y).Snap("step" + std::to_string(i));
-  EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ScriptEnded);
 
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE("pointer at " + std::to_string(steps[i].x) + ", " +
                  std::to_string(steps[i].y));
-    EXPECT_TRUE(MatchesGolden(game::Snapped("step" + std::to_string(i)),
+    EXPECT_TRUE(MatchesGolden(support::Snapped("step" + std::to_string(i)),
                               HoveredMenu(steps[i].hovered)));
   }
 }
@@ -90,7 +90,7 @@ TEST_F(Menu, HoverFramesFollowThePointerAndMoveOnOneEvent) {
 TEST_F(Menu, AFrameLeftShowingDoesNotReappearAfterTheMenuIsDrawnAgain) {
   Script first;
   Click(first, kNewGame).Click(220, 144);  // and OK in the mine-count dialog
-  ASSERT_EQ(game::Run(first, MenuLoop), RunEnd::Returned);
+  ASSERT_EQ(support::Run(first, MenuLoop), RunEnd::Returned);
   ASSERT_EQ(hoverShown[kNewGame], 1);
 
   gameState = 1;
@@ -103,9 +103,9 @@ TEST_F(Menu, AFrameLeftShowingDoesNotReappearAfterTheMenuIsDrawnAgain) {
       .Move(40, 96)
       .Move(100, 64)
       .Snap("left-and-came-back");
-  EXPECT_EQ(game::Run(second, MenuLoop), RunEnd::ScriptEnded);
-  EXPECT_TRUE(MatchesGolden(game::Snapped("back-on-new-game"), "menu"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("left-and-came-back"),
+  EXPECT_EQ(support::Run(second, MenuLoop), RunEnd::ScriptEnded);
+  EXPECT_TRUE(MatchesGolden(support::Snapped("back-on-new-game"), "menu"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("left-and-came-back"),
                             HoveredMenu(kNewGame)));
 }
 
@@ -114,22 +114,22 @@ TEST_F(Menu, SoundNamesTheChangeItMakes) {
   Script script;
   Click(script, kSound).Snap("switched-on");
   Click(script, kSound).Snap("switched-off");
-  EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ScriptEnded);
   // The raised button drawn after the press covers the right and bottom of
   // the inner hover frame, which lie on the button's outline.
   EXPECT_TRUE(
-      MatchesGolden(game::Snapped("switched-on"), "menu_sound_switched_on"));
-  EXPECT_TRUE(
-      MatchesGolden(game::Snapped("switched-off"), "menu_sound_switched_off"));
+      MatchesGolden(support::Snapped("switched-on"), "menu_sound_switched_on"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("switched-off"),
+                            "menu_sound_switched_off"));
   EXPECT_EQ(soundOn, 0);
 }
 
 TEST_F(Menu, BackToGameIsDeadWhileIdleAndReturnsDuringAGame) {
   Script idle;
   Click(idle, kBackToGame).Snap("idle-click");
-  EXPECT_EQ(game::Run(idle, MenuLoop), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(idle, MenuLoop), RunEnd::ScriptEnded);
   EXPECT_TRUE(
-      MatchesGolden(game::Snapped("idle-click"), HoveredMenu(kBackToGame)));
+      MatchesGolden(support::Snapped("idle-click"), HoveredMenu(kBackToGame)));
   EXPECT_EQ(gameState, 1);
 
   // The frame was still showing when that menu ended, so the menu drawn
@@ -137,7 +137,7 @@ TEST_F(Menu, BackToGameIsDeadWhileIdleAndReturnsDuringAGame) {
   gameState = 0;
   Script playing;
   Click(playing, kBackToGame);
-  EXPECT_EQ(game::Run(playing, MenuLoop), RunEnd::Returned);
+  EXPECT_EQ(support::Run(playing, MenuLoop), RunEnd::Returned);
   EXPECT_EQ(gameState, 0);
   EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_back_to_game_pressed"));
 }
@@ -145,7 +145,7 @@ TEST_F(Menu, BackToGameIsDeadWhileIdleAndReturnsDuringAGame) {
 TEST_F(Menu, NewGameAsksForTheMineCountAndReturnsWithAGameRequested) {
   Script script;
   Click(script, kNewGame).Click(220, 144);
-  EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::Returned);
+  EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::Returned);
   EXPECT_EQ(gameState, 2);
   EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_new_game_chosen"));
 }
@@ -153,7 +153,7 @@ TEST_F(Menu, NewGameAsksForTheMineCountAndReturnsWithAGameRequested) {
 TEST_F(Menu, QuitEndsTheProgramWithTheButtonPressed) {
   Script script;
   Click(script, kQuit);
-  EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ProgramEnded);
+  EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ProgramEnded);
   EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_quit_pressed"));
 }
 
@@ -168,12 +168,12 @@ TEST_F(Menu, HelpAndHighScoresGiveBackTheMenuAsItWasAndLeaveTheGameAlone) {
     Script script;
     script.Move(kInside[button][0], kInside[button][1]).Snap("before");
     script.Press().Release().Snap("covered").Click(280, 168).Snap("back");
-    EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+    EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ScriptEnded);
 
-    const auto before = game::Snapped("before");
-    EXPECT_FALSE(game::Snapped("covered") == before)
+    const auto before = support::Snapped("before");
+    EXPECT_FALSE(support::Snapped("covered") == before)
         << "the screen covers the menu";
-    EXPECT_TRUE(PictureMatches(game::Snapped("back"), before));
+    EXPECT_TRUE(PictureMatches(support::Snapped("back"), before));
     EXPECT_TRUE(
         PictureMatches(support::PageCopy(1), support::FilledPicture(5)));
     EXPECT_TRUE(
@@ -186,9 +186,9 @@ TEST_F(Menu, OtherButtonsAndClicksOffTheButtonsDoNothing) {
   script.Move(100, 64).Press("right").Release().Press("both").Release();
   script.Click(70, 64).Click(123, 64).Click(100, 42).Click(100, 95);
   script.Click(128, 96).Click(30, 96).Snap("after");
-  EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ScriptEnded);
   EXPECT_EQ(gameState, 1);
-  EXPECT_TRUE(MatchesGolden(game::Snapped("after"), "menu"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("after"), "menu"));
 }
 
 TEST_F(Menu, ClicksSoundOnlyWhereAButtonActs) {
@@ -214,7 +214,7 @@ TEST_F(Menu, ClicksSoundOnlyWhereAButtonActs) {
     script.Move(kInside[c.button][0], kInside[c.button][1])
         .Press(c.press)
         .Release();
-    EXPECT_EQ(game::Run(script, MenuLoop), RunEnd::ScriptEnded);
+    EXPECT_EQ(support::Run(script, MenuLoop), RunEnd::ScriptEnded);
     EXPECT_EQ(!host::headless::CapturedAudio().empty(), c.heard);
   }
 }

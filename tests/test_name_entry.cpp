@@ -9,10 +9,11 @@
 #include "input/mouse.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "scores_fixture.h"
-#include "screen_check.h"
+#include "scores/high_score_file.h"
 #include "support/golden.h"
 #include "support/machine.h"
+#include "support/scores_test.h"
+#include "support/screen.h"
 #include "ui/name_entry.h"
 
 namespace {
@@ -33,18 +34,12 @@ std::string Repeat(const std::string& step, int times) {
 
 class NameEntry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    support::FreshMachine();
-    soundOn = 0;
-    LoadInterruptStub();
-    screencheck::LoadShippedFont();
-    SetPages(0, 0);
-    FillBox(0, 0, 319, 199, kUnder);
-  }
+  void SetUp() override { support::FreshScreen({.under = kUnder}); }
 
-  // Runs the keyboard to its end; the stored winner field.
+  // Runs the keyboard to its end; the winner field as the name is stored.
   std::string Enter(const std::string& script) {
-    const auto end = support::RunScripted(script, EnterName);
+    const auto end =
+        support::RunScripted(script, [] { AssignWinner(EnterName()); });
     EXPECT_EQ(end, support::RunEnd::Returned) << script;
     return std::string(highScoreRecord.winner, sizeof highScoreRecord.winner);
   }
@@ -248,7 +243,7 @@ struct SoundCase {
 };
 void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.what; }
 
-class NameEntrySounds : public scorestest::SoundScoresTest,
+class NameEntrySounds : public support::SoundScoresTest,
                         public ::testing::WithParamInterface<SoundCase> {};
 
 TEST_P(NameEntrySounds, EachPressThatActsPlaysItsEffect) {

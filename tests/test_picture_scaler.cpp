@@ -32,7 +32,8 @@ std::vector<std::uint32_t> RandomFrame(int width, int height, unsigned seed) {
   return frame;
 }
 
-std::vector<std::uint32_t> ScaleAll(pc::PictureScaler& scaler, const Size& s,
+std::vector<std::uint32_t> ScaleAll(host::present::PictureScaler& scaler,
+                                    const Size& s,
                                     const std::vector<std::uint32_t>& frame) {
   scaler.Configure(s.frameWidth, s.frameHeight, s.shownWidth, s.shownHeight);
   std::vector<std::uint32_t> shown(static_cast<std::size_t>(s.shownWidth) *
@@ -48,7 +49,7 @@ TEST(PictureScaler, WholeMultiplesRepeatEachPixelExactly) {
                         {320, 200, 960, 200}};
   for (const Size& s : sizes) {
     const auto frame = RandomFrame(s.frameWidth, s.frameHeight, 1);
-    pc::PictureScaler scaler;
+    host::present::PictureScaler scaler;
     const auto shown = ScaleAll(scaler, s, frame);
     const int across = s.shownWidth / s.frameWidth;
     const int down = s.shownHeight / s.frameHeight;
@@ -73,7 +74,7 @@ TEST_P(SharpEdges, BlendAtMostOnePixelAtAnEdge) {
   for (int y = 0; y < s.frameHeight; ++y)
     for (int x = 0; x < s.frameWidth; ++x)
       if (x >= edgeX || y >= edgeY) frame[y * s.frameWidth + x] = kWhite;
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   const auto shown = ScaleAll(scaler, s, frame);
 
   int blendedColumns = 0, firstWhiteColumn = -1;
@@ -124,7 +125,7 @@ TEST_P(Bands, RedoingTheReachedAreasEqualsRedoingAll) {
       for (int column = c.left; column <= c.right; ++column)
         after[row * s.frameWidth + column] ^= 0x00FFFFFF;
 
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   const auto shownBefore = ScaleAll(scaler, s, before);
   const int stride = s.shownWidth + 7;
   std::vector<std::uint32_t> window(
@@ -138,7 +139,7 @@ TEST_P(Bands, RedoingTheReachedAreasEqualsRedoingAll) {
     scaler.Scale(after.data(), window.data(), stride, area);
   }
 
-  pc::PictureScaler fresh;
+  host::present::PictureScaler fresh;
   const auto shownAfter = ScaleAll(fresh, s, after);
   for (int y = 0; y < s.shownHeight; ++y) {
     ASSERT_TRUE(std::equal(shownAfter.begin() + y * s.shownWidth,
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Bands,
                                          Size{640, 400, 1000, 750}));
 
 TEST(PictureScaler, ConfigureTellsWhenEverythingMustBeRedone) {
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   EXPECT_TRUE(scaler.Configure(720, 400, 1280, 960));
   EXPECT_FALSE(scaler.Configure(720, 400, 1280, 960));
   EXPECT_TRUE(scaler.Configure(320, 200, 1280, 960));

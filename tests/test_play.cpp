@@ -8,17 +8,17 @@
 #include "app/random.h"
 #include "game/board.h"
 #include "game/play.h"
-#include "game_support.h"
 #include "platform/host.h"
+#include "support/screen.h"
 
 namespace {
 
-using game::Minefield;
-using game::Script;
-using game::View;
 using support::MatchesGolden;
+using support::Minefield;
 using support::PictureMatches;
 using support::RunEnd;
+using support::Script;
+using support::View;
 
 constexpr float kSeed = 4242.0f;
 constexpr int kOffBoard[2] = {4, 96};
@@ -31,21 +31,21 @@ constexpr int kMineCountUp[2] = {140, 120};
 constexpr int kMineCountOk[2] = {220, 144};
 
 Script& ClickCell(Script& script, int c, int r) {
-  auto [x, y] = game::CellPoint(c, r);
+  auto [x, y] = support::CellPoint(c, r);
   return script.Click(x, y);
 }
 Script& RightClickCell(Script& script, int c, int r) {
-  auto [x, y] = game::CellPoint(c, r);
+  auto [x, y] = support::CellPoint(c, r);
   return script.RightClick(x, y);
 }
 
 class Play : public ::testing::Test {
  protected:
-  void SetUp() override { game::FreshGame(); }
+  void SetUp() override { support::FreshScreen(); }
 
   // A new game from the seeded generator, as the main loop starts one.
   Minefield StartGame(int mines, double startTimeOfDay = 36000.0) {
-    game::FreshGame(startTimeOfDay);
+    support::FreshScreen({.startTimeOfDay = startTimeOfDay});
     mineCount = static_cast<std::int16_t>(mines);
     SeedRandom(kSeed);
     NewGame();
@@ -84,7 +84,7 @@ TEST_F(Play, CountsAppearInTheColourOfTheirValue) {
   }
   const Minefield field = Minefield::FromGrid();
 
-  View view = game::CoveredView();
+  View view = support::CoveredView();
   Script script;
   for (int k = 1; k <= 8; ++k) {
     ClickCell(script, 3 * k, 3);
@@ -93,10 +93,10 @@ TEST_F(Play, CountsAppearInTheColourOfTheirValue) {
   ClickCell(script, 20, 15);  // a zero: it floods the lower board
   field.Uncover(view, 20, 15);
   script.Snap("counts");
-  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, PlayGame), RunEnd::ScriptEnded);
   for (int k = 1; k <= 8; ++k)
     ASSERT_EQ(view[2][3 * k - 1], '0' + k) << "the test's own board";
-  EXPECT_TRUE(MatchesGolden(game::Snapped("counts"), "board_counts"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("counts"), "board_counts"));
   EXPECT_EQ(gameState, 0);
 }
 
@@ -108,16 +108,16 @@ TEST_F(Play, ALeftClickOnAMineLosesEvenTheFirstOrAFlaggedOne) {
     Script script;
     if (flagged) RightClickCell(script, c, r);
     ClickCell(script, c, r).Snap("lost").Click(kResultOk[0], kResultOk[1]);
-    ASSERT_EQ(game::Run(script, PlayGame), RunEnd::Returned);
+    ASSERT_EQ(support::Run(script, PlayGame), RunEnd::Returned);
     EXPECT_EQ(gameState, 1);
     // The mine clicked shows its X; no other mine is shown.
-    EXPECT_TRUE(MatchesGolden(game::Snapped("lost"), "board_lost"));
+    EXPECT_TRUE(MatchesGolden(support::Snapped("lost"), "board_lost"));
   }
 }
 
 TEST_F(Play, UncoveringEverySafeCellWinsAndTimesTheGameAcrossMidnight) {
   const Minefield field = StartGame(80, 86390);
-  View view = game::CoveredView();
+  View view = support::CoveredView();
   Script script;
   const auto clicks = field.ClicksToWin(view);
   for (std::size_t i = 0; i < clicks.size(); ++i) {
@@ -125,10 +125,10 @@ TEST_F(Play, UncoveringEverySafeCellWinsAndTimesTheGameAcrossMidnight) {
     ClickCell(script, clicks[i].first, clicks[i].second);
   }
   script.Snap("won").Click(kResultOk[0], kResultOk[1]);
-  const RunEnd end = game::Run(script, PlayGame);
+  const RunEnd end = support::Run(script, PlayGame);
   EXPECT_NE(end, RunEnd::ProgramEnded);
   EXPECT_EQ(gameState, 1);
-  EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "board_won"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("won"), "board_won"));
   // Started ten seconds before midnight; the clicks take no time but the
   // twenty-second pause.
   EXPECT_NEAR(gameClock, 20, 0.1);
@@ -146,12 +146,12 @@ TEST_F(Play, FlagsComeAndGoWithTheRightButtonOnCoveredCellsOnly) {
   script.RightClick(kOffBoard[0], kOffBoard[1]);
   script.Move(200, 96).Press("both").Release();
   script.Snap("played");
-  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, PlayGame), RunEnd::ScriptEnded);
 
-  EXPECT_TRUE(MatchesGolden(game::Snapped("flagged"), "board_one_flag"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("unflagged"), "board_empty"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("flagged"), "board_one_flag"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("unflagged"), "board_empty"));
   // (3, 3) uncovered with the region it opens, a flag on (20, 5).
-  EXPECT_TRUE(MatchesGolden(game::Snapped("played"), "board_flags_played"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("played"), "board_flags_played"));
   EXPECT_EQ(viewGrid[20][5], 10);
   EXPECT_EQ(viewGrid[3][3], 0);
   EXPECT_EQ(gameState, 0);
@@ -164,10 +164,10 @@ TEST_F(Play, AClickOnAnUncoveredZeroFloodsAgainWhereAFlagWasTaken) {
   ClickCell(script, 8, 10);
   RightClickCell(script, 3, 3);  // the flag comes off, the cell stays covered
   ClickCell(script, 8, 10).Snap("flooded-again");
-  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, PlayGame), RunEnd::ScriptEnded);
   // The whole left half is open, the cell the flag left included.
   EXPECT_TRUE(
-      MatchesGolden(game::Snapped("flooded-again"), "board_flooded_again"));
+      MatchesGolden(support::Snapped("flooded-again"), "board_flooded_again"));
 }
 
 TEST_F(Play, FlaggingTheLastSafeCellWinsOnlyAtTheNextLeftClick) {
@@ -181,7 +181,7 @@ TEST_F(Play, FlaggingTheLastSafeCellWinsOnlyAtTheNextLeftClick) {
     mineGrid[1][1] = mineGrid[3][1] = 1;
     mineCount = 2;
     const Minefield field = Minefield::FromGrid();
-    View view = game::CoveredView();
+    View view = support::CoveredView();
     field.Uncover(view, 20, 10);
     ASSERT_EQ(view[0][1], '.');
 
@@ -195,10 +195,10 @@ TEST_F(Play, FlaggingTheLastSafeCellWinsOnlyAtTheNextLeftClick) {
       ClickCell(script, 25, 15);
     }
     script.Snap("won");
-    EXPECT_NE(game::Run(script, PlayGame), RunEnd::ProgramEnded);
-    EXPECT_TRUE(MatchesGolden(game::Snapped("flagged-last"),
+    EXPECT_NE(support::Run(script, PlayGame), RunEnd::ProgramEnded);
+    EXPECT_TRUE(MatchesGolden(support::Snapped("flagged-last"),
                               "board_last_safe_cell_flagged"));
-    EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "board_won_by_a_flag"));
+    EXPECT_TRUE(MatchesGolden(support::Snapped("won"), "board_won_by_a_flag"));
   }
 }
 
@@ -217,17 +217,17 @@ TEST_F(Play, TheMenuOpensFromTheFrameAndBackToGameRestoresTheBoard) {
   script.Click(kOffBoard[0], kOffBoard[1]).Click(kHelp[0], kHelp[1]);
   script.Click(kPageOk[0], kPageOk[1]).Click(kBackToGame[0], kBackToGame[1]);
   script.Snap("after-help");
-  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, PlayGame), RunEnd::ScriptEnded);
 
-  const auto board = game::Snapped("board");
+  const auto board = support::Snapped("board");
   EXPECT_TRUE(MatchesGolden(board, "board_flags_played"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("menu0"), "menu_during_game"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("menu0"), "menu_during_game"));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(
-        PictureMatches(game::Snapped("back" + std::to_string(i)), board));
+        PictureMatches(support::Snapped("back" + std::to_string(i)), board));
   }
-  EXPECT_TRUE(PictureMatches(game::Snapped("after-help"), board));
+  EXPECT_TRUE(PictureMatches(support::Snapped("after-help"), board));
   EXPECT_EQ(gameState, 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(Play, NewGameFromAGameEndsItWithoutAResult) {
   script.Click(kOffBoard[0], kOffBoard[1]).Click(kNewGame[0], kNewGame[1]);
   script.Click(kMineCountUp[0], kMineCountUp[1]);
   script.Click(kMineCountOk[0], kMineCountOk[1]);
-  ASSERT_EQ(game::Run(script, PlayGame), RunEnd::Returned);
+  ASSERT_EQ(support::Run(script, PlayGame), RunEnd::Returned);
   EXPECT_EQ(gameState, 2);
   EXPECT_EQ(mineCount, 23);
   EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "menu_new_game_during_game"));
@@ -250,8 +250,8 @@ TEST_F(Play, NewGameFromAGameEndsItWithoutAResult) {
 }
 
 TEST_F(Play, AWonGamesTimeIncludesItsSoundsWhenSoundIsOn) {
-  const double reveal = game::SoundSeconds("reveal.mrx");
-  const double won = game::SoundSeconds("you_won.mrx");
+  const double reveal = support::SoundSeconds("reveal.mrx");
+  const double won = support::SoundSeconds("you_won.mrx");
   for (const int sound : {0, 1}) {
     SCOPED_TRACE(sound ? "sound on" : "sound off");
     // One mine in a corner: the first click floods the rest and wins.
@@ -262,9 +262,9 @@ TEST_F(Play, AWonGamesTimeIncludesItsSoundsWhenSoundIsOn) {
     mineCount = 1;
     soundOn = static_cast<std::int16_t>(sound);
     Script script;
-    auto [x, y] = game::CellPoint(20, 10);
+    auto [x, y] = support::CellPoint(20, 10);
     script.Move(x, y).Press().Wait(3).Release().Snap("won");
-    EXPECT_NE(game::Run(script, PlayGame), RunEnd::ProgramEnded);
+    EXPECT_NE(support::Run(script, PlayGame), RunEnd::ProgramEnded);
     ASSERT_TRUE(host::headless::HasSnapshot("won"));
     // The wait for the release counts too.
     EXPECT_NEAR(gameClock, 3 + (sound ? reveal + won : 0), 0.05);
@@ -277,11 +277,11 @@ TEST_F(Play, EveryRightClickSoundsEvenWhereNothingChanges) {
   soundOn = 1;
   Script script;
   ClickCell(script, 3, 10);
-  EXPECT_EQ(game::Run(script, PlayGame), RunEnd::ScriptEnded);
+  EXPECT_EQ(support::Run(script, PlayGame), RunEnd::ScriptEnded);
   for (const auto& [x, y] : {std::pair{36, 104}, std::pair{4, 96}}) {
     SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
     const std::size_t before = host::headless::CapturedAudio().size();
-    EXPECT_EQ(game::Run(Script().RightClick(x, y), PlayGame),
+    EXPECT_EQ(support::Run(Script().RightClick(x, y), PlayGame),
               RunEnd::ScriptEnded);
     EXPECT_GT(host::headless::CapturedAudio().size(), before);
   }

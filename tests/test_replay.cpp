@@ -23,7 +23,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/script.h"
 #include "platform/replay/script_player.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "support/machine.h"
 #include "support/replay.h"
 #include "support/temp_directory.h"
@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::WaitKind;
-namespace script = pc::script;
+namespace script = host::script;
 
 using support::TempDirectory;
 
@@ -106,7 +106,7 @@ std::ostream& operator<<(std::ostream& out, const Observed& o) {
 
 // Real time that moves only when the session sleeps or a wait point does
 // work, and events that the "player" makes at given real times.
-class FakeOutside final : public pc::session::Outside {
+class FakeLiveHost final : public host::session::LiveHost {
  public:
   std::int64_t RealMicros() override { return realMicros; }
   void Pump() override {
@@ -119,7 +119,7 @@ class FakeOutside final : public pc::session::Outside {
   }
   void Sleep(std::int64_t untilMicros) override {
     ++sleeps;
-    // As a real outside, it looks around now and then while nothing comes.
+    // As a real host, it looks around now and then while nothing comes.
     std::int64_t wake = untilMicros == host::kNoDeadline
                             ? realMicros + kLongestSleepMicros
                             : untilMicros;
@@ -174,48 +174,48 @@ TEST(LiveSession, ItsRecordingReplaysToTheSameMachineAtEveryWaitPoint) {
   const std::vector<WaitPoint> waits = GameLikeWaits();
 
   IdleTheHeadlessPlayer();
-  FakeOutside outside;
-  using namespace pc::session;
+  FakeLiveHost liveHost;
+  using namespace host::session;
   const std::string extendedKey("\0\x91", 2);
   // Typed during the first pause: reaches the buffer during the pause.
-  outside.events.insert({120'000, [] { QueueKey("x"); }});
-  outside.events.insert({150'000, [] { QueueKey("1"); }});
+  liveHost.events.insert({120'000, [] { QueueKey("x"); }});
+  liveHost.events.insert({150'000, [] { QueueKey("1"); }});
   // While the game polls: one event per poll, the two moves as one.
-  outside.events.insert({400'000, [] {
+  liveHost.events.insert({400'000, [] {
                            QueueMouseMove(10, 20);
                            QueueMouseMove(12, 20);
                            QueueMouseButtons(1);
                            QueueMouseButtons(0);
                          }});
-  outside.events.insert({450'000, [] { QueueMouseMove(12, 20); }});
+  liveHost.events.insert({450'000, [] { QueueMouseMove(12, 20); }});
   // During the sound, during the second pause, and at the last polls.
-  outside.events.insert({2'200'000, [] { QueueMouseMove(300, 100); }});
-  outside.events.insert({2'700'000, [&] {
+  liveHost.events.insert({2'200'000, [] { QueueMouseMove(300, 100); }});
+  liveHost.events.insert({2'700'000, [&] {
                            QueueMouseButtons(2);
                            QueueKey(extendedKey);
                          }});
-  outside.events.insert({3'200'000, [] { QueueMouseButtons(0); }});
+  liveHost.events.insert({3'200'000, [] { QueueMouseButtons(0); }});
   std::string error;
-  ASSERT_TRUE(StartLive(outside, {36000.25, "test", path}, error)) << error;
+  ASSERT_TRUE(StartLive(liveHost, {36000.25, "test", path}, error)) << error;
   std::vector<Observed> live;
   for (const WaitPoint& wait : waits) {
-    pc::session::Wait(wait.kind, wait.deadlineMicros, wait.repeats);
+    host::session::Wait(wait.kind, wait.deadlineMicros, wait.repeats);
     if (wait.kind != WaitKind::Input) {
-      EXPECT_GE(outside.realMicros, pc::session::NowMicros())
+      EXPECT_GE(liveHost.realMicros, host::session::NowMicros())
           << "the clock ran ahead";
     }
-    live.push_back(Observe(pc::session::NowMicros()));
+    live.push_back(Observe(host::session::NowMicros()));
   }
-  EXPECT_EQ(pc::session::StartTimeOfDay(), 36000.25);
-  EXPECT_TRUE(outside.events.empty());
+  EXPECT_EQ(host::session::StartTimeOfDay(), 36000.25);
+  EXPECT_TRUE(liveHost.events.empty());
   Finish();
 
   const std::string recording = ReadText(path);
   script::Script parsed;
-  ASSERT_TRUE(pc::replay::ReadRecording(path, parsed, error)) << error;
+  ASSERT_TRUE(host::replay::ReadRecording(path, parsed, error)) << error;
   EXPECT_EQ(parsed.gameVersion, "test");
   IdleTheHeadlessPlayer();
-  pc::ScriptPlayer player;
+  host::replay::ScriptPlayer player;
   player.Reset(0);
   player.Load(parsed.steps);
   EXPECT_EQ(player.StartTimeOfDay(), 36000.25);
@@ -289,10 +289,10 @@ TEST(Replay, TheSameScriptTwiceGivesTheSameRun) {
 }
 
 TEST(LiveSession, AnUnwritableRecordingIsRefusedAtTheStart) {
-  FakeOutside outside;
+  FakeLiveHost liveHost;
   std::string error;
-  EXPECT_FALSE(pc::session::StartLive(
-      outside, {0, "test", "/nonexistent-dir/run.mrr"}, error));
+  EXPECT_FALSE(host::session::StartLive(
+      liveHost, {0, "test", "/nonexistent-dir/run.mrr"}, error));
   EXPECT_NE(error.find("/nonexistent-dir/run.mrr"), std::string::npos);
 }
 
@@ -326,7 +326,7 @@ TEST(ScriptPlayer, StepsTheGameCannotHaveReachedStopTheReplay) {
   };
   for (const Case& c : cases) {
     support::FreshMachine();
-    pc::ScriptPlayer player;
+    host::replay::ScriptPlayer player;
     player.Reset(0);
     player.Load(script::Parse(c.script).steps);
     try {
@@ -334,7 +334,7 @@ TEST(ScriptPlayer, StepsTheGameCannotHaveReachedStopTheReplay) {
       ASSERT_TRUE(c.atFinish) << c.what << ": no mismatch while it ran";
       player.Finish();
       ADD_FAILURE() << c.what << ": accepted";
-    } catch (const pc::ReplayMismatch& mismatch) {
+    } catch (const host::replay::ReplayMismatch& mismatch) {
       EXPECT_EQ(mismatch.line, c.line) << c.what << ": " << mismatch.what();
     }
   }
@@ -349,12 +349,13 @@ TEST(ScriptPlayer, ChecksPassOnTheSamePictureAndFile) {
   ASSERT_NE(handle, 0);
   pc::CloseFile(handle);
   const std::string steps =
-      script::FormatStep({script::Check{"", pc::VisiblePictureFingerprint()}}) +
-      "\n" +
       script::FormatStep(
-          {script::Check{"morlex.hsc", pc::Fingerprint("scores", 6)}}) +
+          {script::Check{"", host::replay::VisiblePictureFingerprint()}}) +
+      "\n" +
+      script::FormatStep({script::Check{
+          "morlex.hsc", host::replay::Fingerprint("scores", 6)}}) +
       "\nend\n";
-  pc::ScriptPlayer player;
+  host::replay::ScriptPlayer player;
   player.Reset(0);
   player.Load(script::Parse(steps).steps);
   EXPECT_NO_THROW(player.Finish());
@@ -401,18 +402,18 @@ TEST(ReplayFile, DamagedRecordingsAreRefusedWithTheReason) {
     const std::string path = directory.Write("bad.mrr", c.text);
     script::Script recording;
     std::string error;
-    EXPECT_FALSE(pc::replay::ReadRecording(path, recording, error)) << c.what;
+    EXPECT_FALSE(host::replay::ReadRecording(path, recording, error)) << c.what;
     EXPECT_NE(error.find(c.reason), std::string::npos)
         << c.what << ": " << error;
     EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
   }
   script::Script recording;
   std::string error;
-  EXPECT_FALSE(pc::replay::ReadRecording(
+  EXPECT_FALSE(host::replay::ReadRecording(
       (directory.Path() / "missing.mrr").string(), recording, error));
   EXPECT_NE(error.find("no such file"), std::string::npos) << error;
   EXPECT_FALSE(
-      pc::replay::ReadRecording(directory.Path().string(), recording, error));
+      host::replay::ReadRecording(directory.Path().string(), recording, error));
   EXPECT_NE(error.find("not a file"), std::string::npos) << error;
 }
 

@@ -17,8 +17,8 @@ TEST(ScreenshotPicture, ShowsThePictureAtItsShownShape) {
     page.pixels.push_back(0xFF000000u | (random() & 0xFFFFFFu));
 
   // 4:3: each pixel exactly 5 wide and 6 high.
-  const pc::Frame classic =
-      pc::ScreenshotPicture(page, pc::PixelAspect::Classic);
+  const pc::Frame classic = host::present::ScreenshotPicture(
+      page, host::present::PixelAspect::Classic);
   ASSERT_EQ(classic.width, 1600);
   ASSERT_EQ(classic.height, 1200);
   for (int y = 0; y < 1200; y += 7)
@@ -26,7 +26,8 @@ TEST(ScreenshotPicture, ShowsThePictureAtItsShownShape) {
       ASSERT_EQ(classic.pixels[y * 1600 + x], page.pixels[y / 6 * 320 + x / 5])
           << x << "," << y;
 
-  const pc::Frame square = pc::ScreenshotPicture(page, pc::PixelAspect::Square);
+  const pc::Frame square = host::present::ScreenshotPicture(
+      page, host::present::PixelAspect::Square);
   ASSERT_EQ(square.width, 1600);
   ASSERT_EQ(square.height, 1000);
   EXPECT_EQ(square.pixels[999 * 1600 + 1599], page.pixels.back());
@@ -35,12 +36,14 @@ TEST(ScreenshotPicture, ShowsThePictureAtItsShownShape) {
   text.width = 720;
   text.height = 400;
   text.pixels.assign(720 * 400, 0xFF0000AA);
-  const pc::Frame shot = pc::ScreenshotPicture(text, pc::PixelAspect::Classic);
+  const pc::Frame shot = host::present::ScreenshotPicture(
+      text, host::present::PixelAspect::Classic);
   EXPECT_EQ(shot.width, 1600);
   EXPECT_EQ(shot.height, 1200);
   EXPECT_EQ(shot.pixels[600 * 1600 + 800], 0xFF0000AAu);
 
-  EXPECT_TRUE(pc::ScreenshotPicture(pc::Frame{}, pc::PixelAspect::Classic)
+  EXPECT_TRUE(host::present::ScreenshotPicture(
+                  pc::Frame{}, host::present::PixelAspect::Classic)
                   .pixels.empty());
 }
 
@@ -72,8 +75,9 @@ TEST(ScreenshotDirectories, TriesThePicturesDirectoryThenHome) {
       {"", "", "", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pc::ScreenshotDirectories(c.variable, c.userDirs, c.home),
-              c.directories)
+    EXPECT_EQ(
+        host::present::ScreenshotDirectories(c.variable, c.userDirs, c.home),
+        c.directories)
         << c.variable << " | " << c.userDirs << " | " << c.home;
 }
 
@@ -85,8 +89,10 @@ TEST(ScreenshotFileName, NamesTheDateAndTime) {
   when.tm_hour = 14;
   when.tm_min = 3;
   when.tm_sec = 5;
-  EXPECT_EQ(pc::ScreenshotFileName(when, 1), "morlex-2026-11-01-140305.png");
-  EXPECT_EQ(pc::ScreenshotFileName(when, 2), "morlex-2026-11-01-140305-2.png");
+  EXPECT_EQ(host::present::ScreenshotFileName(when, 1),
+            "morlex-2026-11-01-140305.png");
+  EXPECT_EQ(host::present::ScreenshotFileName(when, 2),
+            "morlex-2026-11-01-140305-2.png");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr int kShownWidth = 640, kShownHeight = 480;
 const std::string kDirectory = MORLEX_SOURCE_DIR "/docs/screenshots/";
 
 pc::Frame Shown(const pc::Frame& frame) {
-  pc::PictureScaler scaler;
+  host::present::PictureScaler scaler;
   scaler.Configure(frame.width, frame.height, kShownWidth, kShownHeight);
   pc::Frame shown{kShownWidth, kShownHeight,
                   std::vector<std::uint32_t>(kShownWidth * kShownHeight)};

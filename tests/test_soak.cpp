@@ -8,11 +8,11 @@
 namespace {
 
 TEST(Soak, AHundredGamesOfRandomPlay) {
-  soak::Options options;
+  support::SoakOptions options;
   options.games = 100;
   options.seed = 7;
   options.sampleEvery = 10;
-  const soak::Result result = soak::Run(options);
+  const support::SoakResult result = support::RunSoak(options);
   ASSERT_EQ(result.failure, "") << "the game's steps so far:\n"
                                 << result.lastSteps;
   EXPECT_EQ(result.games, 100);
@@ -24,8 +24,8 @@ TEST(Soak, AHundredGamesOfRandomPlay) {
   EXPECT_GT(result.gamesWithSound, 0);
   EXPECT_LT(result.gamesWithSound, result.games);
   EXPECT_GT(result.sessions, 1);
-  EXPECT_LE(soak::HeapGrowth(result), soak::kHeapGrowthAllowance)
-      << soak::Summary(result);
+  EXPECT_LE(support::HeapGrowth(result), support::kHeapGrowthAllowance)
+      << support::SoakSummary(result);
 }
 
 }  // namespace

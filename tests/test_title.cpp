@@ -3,29 +3,22 @@
 
 #include "app/globals.h"
 #include "app/random.h"
-#include "game_support.h"
-#include "gfx/title.h"
 #include "platform/boot.h"
 #include "platform/host.h"
+#include "support/screen.h"
+#include "ui/title.h"
 
 namespace {
 
-using game::Script;
 using support::MatchesGolden;
 using support::PictureMatches;
 using support::RunEnd;
+using support::Script;
 
 class Title : public ::testing::Test {
  protected:
-  void SetUp() override {
-    game::FreshGame();
-    // The title switches the graphics mode on itself.
-    pc::ResetMachine();
-    LoadInterruptStub();
-    MouseReset();
-    SetMouseRangeX(0, 319);
-    SetMouseRangeY(0, 200);
-  }
+  // The title switches the graphics mode on itself.
+  void SetUp() override { support::FreshScreen({.graphicsMode = false}); }
 };
 
 TEST_F(Title, OnlyALeftPressStrictlyInsideOkIsTaken) {
@@ -44,10 +37,10 @@ TEST_F(Title, OnlyALeftPressStrictlyInsideOkIsTaken) {
       .Move(209.5, 152)
       .Snap("still-waiting")
       .Click(210.5, 152);  // half a pixel inside the ring counts
-  ASSERT_EQ(game::Run(script, TitleScreen), RunEnd::Returned);
+  ASSERT_EQ(support::Run(script, TitleScreen), RunEnd::Returned);
 
-  EXPECT_TRUE(MatchesGolden(game::Snapped("title"), "title"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("still-waiting"), "title"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("title"), "title"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("still-waiting"), "title"));
   EXPECT_EQ(menuShown, 1);
   EXPECT_EQ(pc::ActivePage(), 0);
   EXPECT_EQ(pc::VisiblePage(), 0);
@@ -58,7 +51,7 @@ TEST_F(Title, DissolveEndsWithTheMenuInsideTheTitleFrameWhateverTheOrder) {
     SCOPED_TRACE(seed);
     SetUp();
     SeedRandom(seed);
-    ASSERT_EQ(game::Run(Script().Click(232, 152), TitleScreen),
+    ASSERT_EQ(support::Run(Script().Click(232, 152), TitleScreen),
               RunEnd::Returned);
     EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "title_dissolved"));
     EXPECT_TRUE(MatchesGolden(support::PageCopy(1), "menu"));
@@ -67,15 +60,15 @@ TEST_F(Title, DissolveEndsWithTheMenuInsideTheTitleFrameWhateverTheOrder) {
 }
 
 TEST_F(Title, TheDissolveRevealsTwoBlocksPerRevealSound) {
-  const double click = game::SoundSeconds("click.mrx");
-  const double reveal = game::SoundSeconds("reveal.mrx");
+  const double click = support::SoundSeconds("click.mrx");
+  const double reveal = support::SoundSeconds("reveal.mrx");
   for (const int sound : {0, 1}) {
     SCOPED_TRACE(sound ? "sound on" : "sound off");
     SetUp();
     soundOn = static_cast<std::int16_t>(sound);
     Script script;
     script.Move(232, 152).Snap("pressed").Press().Release();
-    ASSERT_EQ(game::Run(script, TitleScreen), RunEnd::Returned);
+    ASSERT_EQ(support::Run(script, TitleScreen), RunEnd::Returned);
     // From the press: the click, the half-second look of the pressed
     // button, then 35 pairs of blocks, each pair followed by the sound.
     const double seconds =

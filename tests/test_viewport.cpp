@@ -7,14 +7,14 @@
 
 namespace {
 
-using pc::PixelAspect;
+using host::present::PixelAspect;
 
 constexpr PixelAspect kClassic = PixelAspect::Classic;
 constexpr PixelAspect kSquare = PixelAspect::Square;
 
 struct PointCase {
   const char* what;
-  pc::WindowGeometry geometry;
+  host::present::WindowGeometry geometry;
   int pointX, pointY;
   int pixelX, pixelY;
   bool onPicture = true;
@@ -26,8 +26,8 @@ class MapWindowPointTest : public testing::TestWithParam<PointCase> {};
 
 TEST_P(MapWindowPointTest, GivesThePixelShownAndItsDriverUnits) {
   const PointCase& c = GetParam();
-  const pc::PicturePoint point =
-      pc::MapWindowPoint(c.geometry, c.pointX, c.pointY);
+  const host::present::PicturePoint point =
+      host::present::MapWindowPoint(c.geometry, c.pointX, c.pointY);
   EXPECT_EQ(point.pixelX, c.pixelX) << c.what;
   EXPECT_EQ(point.pixelY, c.pixelY) << c.what;
   EXPECT_EQ(point.driverX, 2 * c.pixelX) << c.what;
@@ -180,7 +180,8 @@ TEST(FitPicture, CentresTheLargestRectangleOfThePictureShape) {
       {0, 0, kClassic, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    const pc::Rect shown = pc::FitPicture(c.width, c.height, c.aspect);
+    const pc::Rect shown =
+        host::present::FitPicture(c.width, c.height, c.aspect);
     EXPECT_EQ(shown.x, c.shown.x) << c.width << "x" << c.height;
     EXPECT_EQ(shown.y, c.shown.y) << c.width << "x" << c.height;
     EXPECT_EQ(shown.width, c.shown.width) << c.width << "x" << c.height;
@@ -200,7 +201,8 @@ TEST(LargestWholeScale, FitsWholeMultiplesOfThePictureIntoTheDesktop) {
       {300, 200, kClassic, 1},   {1920, 1080, kSquare, 5},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pc::LargestWholeScale(c.width, c.height, c.aspect), c.scale)
+    EXPECT_EQ(host::present::LargestWholeScale(c.width, c.height, c.aspect),
+              c.scale)
         << c.width << "x" << c.height;
 }
 

@@ -4,26 +4,26 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "game_support.h"
+#include "support/screen.h"
 
 namespace {
 
-using game::Minefield;
-using game::Script;
-using game::View;
 using support::MatchesGolden;
+using support::Minefield;
 using support::RunEnd;
+using support::Script;
+using support::View;
 
 Script& ClickCell(Script& script, int c, int r) {
-  auto [x, y] = game::CellPoint(c, r);
+  auto [x, y] = support::CellPoint(c, r);
   return script.Click(x, y);
 }
 
 // Runs the program on a fresh machine as far as `script` goes; the mines
 // of the game then on the board are what the seed from the clock gave.
 RunEnd RunProgram(const Script& script) {
-  game::FreshStart();
-  return game::Run(script, RunMorlex);
+  support::FreshStart();
+  return support::Run(script, RunMorlex);
 }
 
 TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
@@ -44,7 +44,7 @@ TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
   ASSERT_EQ(mineCount, 5);
   const Minefield second = Minefield::FromGrid();
 
-  View won = game::CoveredView();
+  View won = support::CoveredView();
   for (auto [c, r] : second.ClicksToWin(won)) ClickCell(script, c, r);
   // The first win fills the empty record: the name keyboard asks, and its
   // OK takes the empty name. The menu's panel covers the keyboard whole.
@@ -52,16 +52,16 @@ TEST(WholeGame, FromTheSoundQuestionThroughALostAndAWonGameToQuit) {
   script.Click(160, 128);
   ASSERT_EQ(RunProgram(script), RunEnd::ProgramEnded);
 
-  EXPECT_TRUE(MatchesGolden(game::Snapped("title"), "title"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("menu"), "title_dissolved"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("first-board"), "board_empty"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("second-board"), "board_empty"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("lost"), "whole_game_lost"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("title"), "title"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("menu"), "title_dissolved"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("first-board"), "board_empty"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("second-board"), "board_empty"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("lost"), "whole_game_lost"));
   // The menu's panel covers the result dialog whole.
-  EXPECT_TRUE(
-      MatchesGolden(game::Snapped("menu-again"), "whole_game_menu_after_loss"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("won"), "whole_game_won"));
-  EXPECT_TRUE(MatchesGolden(game::Snapped("menu-after-win"),
+  EXPECT_TRUE(MatchesGolden(support::Snapped("menu-again"),
+                            "whole_game_menu_after_loss"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("won"), "whole_game_won"));
+  EXPECT_TRUE(MatchesGolden(support::Snapped("menu-after-win"),
                             "whole_game_menu_after_win"));
   EXPECT_TRUE(MatchesGolden(support::PageCopy(0), "whole_game_quit"));
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The browser page (tests/web/page.test.mjs) in Debian's chromium, headless:
+# The browser page (tests/web/page.test.mjs, or $MORLEX_WEB_TEST of that
+# folder) in Debian's chromium, headless:
 # the page that `make web` built beside this build (BUILD-web/site, or
 # $MORLEX_WEB_SITE), served from 127.0.0.1, against the headless host's
 # tools of this build. What it needs missing, it exits with 77: skipped.
@@ -28,4 +29,4 @@ if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null; then
 fi
 
 cd "$source_dir/tests/web"
-exec node page.test.mjs "$(realpath "$site")" "$binary_dir/tests"
+exec node "${MORLEX_WEB_TEST:-page.test.mjs}" "$(realpath "$site")" "$binary_dir/tests"

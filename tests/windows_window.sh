@@ -6,7 +6,9 @@
 # same keys and clicks; QUIT ends it with status 0. Its sound reaches
 # Wine's audio device, and the high-score file that the high-score page
 # makes lands in the player's application data, not beside the program.
-# Called, through tests/support/wine.sh run (which keeps Wine's server), as:
+# Wine runs in a prefix of its own here, its server started once the X
+# server runs: Wine's desktop takes the display that its server first saw.
+# Called as:
 #   bash windows_window.sh <morlex.exe> <build dir> <source dir> <Linux morlex>
 set -u
 morlex=$(realpath "$1")
@@ -14,6 +16,7 @@ build=$(realpath "$2")
 linux_morlex=$(realpath "$4")
 source "$3/tests/support/x_display.sh"
 source "$3/tests/support/window_tour.sh"
+source "$3/tests/support/wine.sh"
 
 require_tools Xvfb xauth xdotool xwininfo import convert compare wine
 
@@ -22,10 +25,11 @@ shot="$work/shot.png"
 game=""
 x_server=""
 game_log="$work/out"
+stop_helpers() { stop_wine; }
 trap end_window_check EXIT
-[ -n "${WINEPREFIX:-}" ] || fail "no Wine prefix: run this through tests/support/wine.sh run"
 
 start_x_display || fail "no X server"
+start_wine "$build/wine-window" || fail "Wine did not start"
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 cd "$work" || exit 1
@@ -45,16 +49,16 @@ visit_scores() {
   pointer_to_corner
 }
 
-"$linux_morlex" --scale=4 >"$work/out" 2>&1 &
+SDL_AUDIODRIVER=dummy "$linux_morlex" --scale=4 >"$work/out" 2>&1 &
 game=$!
 await_game_window || fail "no X11 window of the Linux program"
 [ "${width}x$height" = 1280x960 ] || fail "the X11 window is ${width}x$height, not 1280x960"
-SDL_AUDIODRIVER=dummy play keep visit_scores 1
+play keep visit_scores 1
 
 scores_folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -ipath '*/AppData/Roaming' | head -1)
 [ -n "$scores_folder" ] || fail "the Wine prefix has no roaming application data folder"
 rm -rf "$scores_folder/MORLEX"
-: >"$WINEPREFIX/sound.raw"
+: >"$wine_sound"
 
 wine "$morlex" --scale=4 >"$work/out" 2>&1 &
 game=$!
@@ -64,9 +68,9 @@ await_game_window 120 || fail "no window of the Windows program"
 xdotool windowfocus "$window"
 play expect visit_scores 1
 
-[ "$(tr -d '\000' <"$WINEPREFIX/sound.raw" | head -c 4096 | wc -c)" -ge 4096 ] ||
-  fail "no sound reached Wine's audio device ($(stat -c %s "$WINEPREFIX/sound.raw") bytes)"
-echo "ok: the sound reached Wine's audio device ($(stat -c %s "$WINEPREFIX/sound.raw") bytes)"
+[ "$(tr -d '\000' <"$wine_sound" | head -c 4096 | wc -c)" -ge 4096 ] ||
+  fail "no sound reached Wine's audio device ($(stat -c %s "$wine_sound") bytes)"
+echo "ok: the sound reached Wine's audio device ($(stat -c %s "$wine_sound") bytes)"
 scores=$(find "$scores_folder/MORLEX" -maxdepth 1 -iname morlex.hsc 2>/dev/null)
 [ -n "$scores" ] && [ "$(stat -c %s "$scores")" = 1260 ] ||
   fail "no high-score file of 60 records in $scores_folder/MORLEX"

@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/text_screen.h"
 #include "platform/machine.h"
 
 namespace {
 
-constexpr std::string_view kFontName = "MORLEX.FNT";
+constexpr std::string_view kFontName = kFontFile;
 
 std::string ToUpperAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](char c) {
@@ -44,14 +45,16 @@ void DetectDataPath() {
   if (file != 0) pc::DeleteFile(kFontName);
 
   pc::RunShellCommand("CD\\");
-  pc::RunShellCommand("DIR MORLEX.FNT /S /B > MORLEX.TMP");
+  pc::RunShellCommand(std::string("DIR ") + kFontFile + " /S /B > " +
+                      kListingFile);
   // A listing that could not be made at all means the same as an empty one.
-  file = pc::OpenFile("MORLEX.TMP", pc::FileMode::Input);
+  file = pc::OpenFile(kListingFile, pc::FileMode::Input);
   if (pc::FileLength(file) == 0) {
     PrintLine("");
     PrintLine("");
     PrintLine(" ERROR: Could not detect working directory.");
-    PrintLine("        There is a file missing (MORLEX.FNT)");
+    PrintLine(std::string("        There is a file missing (") + kFontFile +
+              ")");
     PrintLine("");
     pc::EndProgram();
   }
@@ -68,6 +71,6 @@ void DetectDataPath() {
   }
   if (dataPath.empty() || dataPath.back() != '\\') dataPath += '\\';
   pc::CloseFile(file);
-  pc::DeleteFile("MORLEX.TMP");
+  pc::DeleteFile(kListingFile);
   PrintLine("[OK]");
 }

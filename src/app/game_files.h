@@ -1,7 +1,17 @@
-// The game's files that the machine's DOS must know by name: the font marks
-// the data directory (the game creates its files only there), and the
-// high-score file is what the game keeps from run to run.
+// The game's files, each in the data directory under this name. The font
+// also marks that directory, and the high-score file is what the game keeps
+// from run to run: the program names both to the machine's DOS at start-up.
 #pragma once
 
-constexpr const char* kDataMarkerFile = "MORLEX.FNT";
-constexpr const char* kKeptFile = "MORLEX.HSC";
+constexpr const char* kFontFile = "MORLEX.FNT";
+constexpr const char* kHelpFile = "MORLEX.DSC";
+constexpr const char* kHighScoreFile = "morlex.hsc";
+// The shell's listing of the drive, made and deleted while the data
+// directory is searched for; it lies in the drive's root.
+constexpr const char* kListingFile = "MORLEX.TMP";
+
+constexpr const char* kClickSound = "click.mrx";
+constexpr const char* kLetterSound = "letter.mrx";
+constexpr const char* kRevealSound = "reveal.mrx";
+constexpr const char* kWonSound = "you_won.mrx";
+constexpr const char* kLostSound = "you_lost.mrx";

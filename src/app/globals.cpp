@@ -2,40 +2,38 @@
 
 #include <cstring>
 
-std::int16_t gameState = 1;
-std::int16_t mineCount = 80;
-std::int16_t boardSaved = 0;
-std::int16_t soundOn = 1;
-float gameClock = 0;
+#include "app/random.h"
+
+std::int16_t gameState;
+std::int16_t mineCount;
+std::int16_t boardSaved;
+std::int16_t soundOn;
+float gameClock;
 std::string dataPath;
-std::int16_t menuShown = 0;
+std::int16_t menuShown;
 
 std::int16_t mineGrid[32][20];
 std::int16_t viewGrid[32][20];
-std::int16_t adjacentCount = 0;
-std::int16_t revealedInPass = 0;
+std::int16_t adjacentCount;
+std::int16_t revealedInPass;
 
-float mouseCol = 0;
-float mouseRow = 0;
-float mouseButtons = 0;
+float mouseCol;
+float mouseRow;
+float mouseButtons;
 
 HighScoreRecord highScoreRecord;
-std::int16_t highScoreFaultShown = 0;
+std::int16_t highScoreFaultShown;
 
 std::int16_t glyphTable[128][6][7];
 
-std::int16_t blasterBase = 0;
-std::int16_t dmaChannel = 0;
+std::int16_t blasterBase;
+std::int16_t dmaChannel;
 
 std::int16_t hoverShown[6];
 
 std::uint8_t interruptStub[53];
-int gatewayDataLine = 0;
-std::size_t gatewayDataPosition = 0;
-
-// The generator's increment, until the start-up seeds it.
-constexpr std::uint64_t kRandomStart = 1442695040888963407u;
-std::uint64_t randomState = kRandomStart;
+int gatewayDataLine;
+std::size_t gatewayDataPosition;
 
 void ResetGlobals() {
   gameState = 1;
@@ -61,5 +59,5 @@ void ResetGlobals() {
   std::memset(interruptStub, 0, sizeof interruptStub);
   gatewayDataLine = 0;
   gatewayDataPosition = 0;
-  randomState = kRandomStart;
+  ResetRandom();
 }

@@ -3,7 +3,7 @@
 #include "platform/boot.h"
 
 int main(int argc, char** argv) {
-  pc::BootMachine(argc, argv, {kDataMarkerFile, {kKeptFile}});
+  pc::BootMachine(argc, argv, {kFontFile, {kHighScoreFile}});
   RunMorlex();
   return 0;
 }

@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/globals.h"
-
 namespace {
 
 constexpr std::uint64_t kMultiplier = 6364136223846793005u;
 constexpr std::uint64_t kIncrement = 1442695040888963407u;
 
+// The generator's state, which only the generator touches; ResetGlobals
+// puts it back with the game's variables.
+std::uint64_t randomState;
+
 void StepRandom() { randomState = randomState * kMultiplier + kIncrement; }
 
 }  // namespace
+
+void ResetRandom() { randomState = kIncrement; }
 
 void SeedRandom(float seed) {
   // Clock readings a few ticks apart differ only in their low bits; two

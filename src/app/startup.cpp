@@ -10,10 +10,10 @@
 #include "game/play.h"
 #include "gfx/font.h"
 #include "gfx/text_screen.h"
-#include "gfx/title.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
 #include "ui/menu.h"
+#include "ui/title.h"
 
 namespace {
 
@@ -91,10 +91,7 @@ void ReadSoundAnswer() {
 }  // namespace
 
 void RunStartUp() {
-  gameState = 1;
-  mineCount = 80;
-  boardSaved = 0;
-  soundOn = 1;
+  ResetGlobals();
   ClearScreen();
   SeedRandom(pc::TimeOfDay());
   PrintBanner();

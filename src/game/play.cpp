@@ -3,14 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "game/board.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
 #include "platform/machine.h"
-#include "scores/high_score_file.h"
 #include "sound/wave.h"
+#include "ui/high_score_update.h"
 #include "ui/menu.h"
 #include "ui/pointer.h"
 #include "ui/result.h"
@@ -43,7 +44,7 @@ void DrawFlag(int x, int y) {
 
 // Uncovers a safe cell, whatever it showed before, and floods from a zero.
 void RevealCell(const PointedCell& cell) {
-  PlayWave(dataPath + "reveal.mrx");
+  PlayWave(dataPath + kRevealSound);
   CountAdjacentMines(cell.column, cell.row);
   DrawText(cell.x + 2, cell.y + 2, std::to_string(adjacentCount),
            adjacentCount);
@@ -62,7 +63,7 @@ bool LeftClick(const PointedCell& cell) {
     FillBox(cell.x, cell.y, cell.x + 9, cell.y + 9, 0);
     if (mineGrid[cell.column][cell.row] != 0) {
       DrawText(cell.x + 2, cell.y + 2, "X", 12);
-      PlayWave(dataPath + "you_lost.mrx");
+      PlayWave(dataPath + kLostSound);
       ShowResult("Game Over!", "You lost.");
       return true;
     }
@@ -77,7 +78,7 @@ bool LeftClick(const PointedCell& cell) {
   WaitMouseRelease();
   CheckWin();
   if (gameState == 1) {
-    PlayWave(dataPath + "you_won.mrx");
+    PlayWave(dataPath + kWonSound);
     ShowResult("Congrats!", "You Won.");
     RecordHighScore();
     return true;
@@ -87,7 +88,7 @@ bool LeftClick(const PointedCell& cell) {
 }
 
 void RightClick(const PointedCell& cell) {
-  PlayWave(dataPath + "reveal.mrx");
+  PlayWave(dataPath + kRevealSound);
   MouseCursor(0);
   if (cell.onBoard) {
     std::int16_t& view = viewGrid[cell.column][cell.row];

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/delay.h"
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/text_screen.h"
@@ -22,7 +23,7 @@ void WaitForAnyKey() {
 
 // A font that exists but cannot be read is left where it is.
 [[noreturn]] void EndUnreadable() {
-  PrintLine(" Fatal Error: Couldn't read file MORLEX.FNT");
+  PrintLine(std::string(" Fatal Error: Couldn't read file ") + kFontFile);
   WaitForAnyKey();
   pc::EndProgram();
 }
@@ -32,7 +33,7 @@ int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 }  // namespace
 
 void LoadFont() {
-  const std::string path = dataPath + "MORLEX.FNT";
+  const std::string path = dataPath + kFontFile;
   const int file = pc::OpenFile(path, pc::FileMode::Random);
   if (file == 0) EndUnreadable();
   const std::int64_t length = pc::FileLength(file);
@@ -41,7 +42,7 @@ void LoadFont() {
     EndUnreadable();
   }
   if (length == 0) {
-    PrintLine(" Fatal Error: Couldn't find file MORLEX.FNT");
+    PrintLine(std::string(" Fatal Error: Couldn't find file ") + kFontFile);
     WaitForAnyKey();
     pc::CloseFile(file);
     // Opening made the file; a missing font leaves nothing behind.

@@ -1,6 +1,8 @@
 // The interrupt gateway and the mouse driver calls built on it. Every wait
 // loop here is one driver call per pass; the driver tracks the pointer on
-// its own, the game only polls.
+// its own, the game only polls. The gateway's bytes, its data reader and
+// the single-precision mouse state are the DOS program's, kept on purpose:
+// see "In the code" in docs/faithful.md.
 #include "input/mouse.h"
 
 #include <charconv>

@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/delay.h"
+#include "app/game_files.h"
 #include "app/globals.h"
-#include "gfx/draw.h"
-#include "gfx/font.h"
 #include "platform/machine.h"
-#include "ui/name_entry.h"
 
 namespace {
 
 constexpr int kWinnerBytes = sizeof highScoreRecord.winner;
 constexpr int kFileBytes = kHighScoreRecordCount * kHighScoreRecordBytes;
 
-std::string HighScorePath() { return dataPath + "morlex.hsc"; }
+std::string HighScorePath() { return dataPath + kHighScoreFile; }
 
 std::int64_t RecordOffset(int recordNo) {
   return static_cast<std::int64_t>(recordNo - 1) * kHighScoreRecordBytes;
@@ -28,19 +25,6 @@ void PackEmptyRecord(int recordNo, std::uint8_t* bytes) {
   empty.mines = static_cast<std::int16_t>(5 * recordNo);
   std::memset(empty.winner, ' ', kWinnerBytes);
   PackHighScoreRecord(empty, bytes);
-}
-
-// Only the time takes part: a record's mines and name are never checked.
-bool BeatsRecord(std::int32_t storedSeconds) {
-  return storedSeconds == 0 ||
-         static_cast<double>(gameClock) < static_cast<double>(storedSeconds);
-}
-
-// Whole seconds, halves to even. A time past 32767 s does not fit the 16-bit
-// step through which the game stores it; it is kept whole in the 32-bit
-// field rather than wrapped to a negative number.
-std::int32_t RoundSeconds(float elapsed) {
-  return static_cast<std::int32_t>(std::nearbyint(elapsed));
 }
 
 // Writes highScoreRecord as record recordNo in one positioned write. When
@@ -84,6 +68,19 @@ void UnpackHighScoreRecord(const std::uint8_t* bytes, HighScoreRecord& record) {
   record.seconds = static_cast<std::int32_t>(seconds);
 }
 
+bool BeatsRecord(std::int32_t storedSeconds) {
+  return storedSeconds == 0 ||
+         static_cast<double>(gameClock) < static_cast<double>(storedSeconds);
+}
+
+std::int32_t RoundSeconds(float elapsed) {
+  return static_cast<std::int32_t>(std::nearbyint(elapsed));
+}
+
+int HighScoreRecordNo(std::int16_t mines) {
+  return static_cast<int>(std::nearbyint(mines / 5.0f));
+}
+
 void AssignWinner(std::string_view name) {
   std::memset(highScoreRecord.winner, ' ', kWinnerBytes);
   name.copy(highScoreRecord.winner, kWinnerBytes);
@@ -100,14 +97,6 @@ void ReadHighScoreRecord(int handle, int recordNo) {
   UnpackHighScoreRecord(bytes, highScoreRecord);
 }
 
-bool ReportHighScoreFault() {
-  if (highScoreFaultShown != 0) return false;
-  highScoreFaultShown = 1;
-  FillBox(40, 189, 279, 196, 0);
-  DrawText(46, 190, "The high-score file cannot be written!", 12);
-  return true;
-}
-
 bool StoreHighScoreRecord(int handle, int recordNo) {
   pc::LockFile(handle);
   // Another running copy may have stored a faster time while the name was
@@ -120,15 +109,12 @@ bool StoreHighScoreRecord(int handle, int recordNo) {
   return WriteHighScoreRecord(handle, recordNo);
 }
 
-void EnsureHighScoreFile() {
+bool EnsureHighScoreFile() {
   const int handle = OpenHighScoreFile();
-  if (handle == 0) {
-    ReportHighScoreFault();
-    return;
-  }
+  if (handle == 0) return false;
   const std::int64_t length = pc::FileLength(handle);
   pc::CloseFile(handle);
-  if (length != 0) return;
+  if (length != 0) return true;
   // Created whole, so that an interrupted start never leaves a short file.
   std::uint8_t bytes[kFileBytes];
   for (int m = 5; m <= 300; m += 5) {
@@ -137,28 +123,5 @@ void EnsureHighScoreFile() {
     highScoreRecord.seconds = 0;
     PackHighScoreRecord(highScoreRecord, bytes + RecordOffset(m / 5));
   }
-  if (!pc::ReplaceFile(HighScorePath(), bytes, sizeof bytes))
-    ReportHighScoreFault();
-}
-
-void RecordHighScore() {
-  const std::int16_t faultBefore = highScoreFaultShown;
-  EnsureHighScoreFile();
-  const int handle = OpenHighScoreFile();
-  if (handle == 0) {
-    ReportHighScoreFault();
-  } else {
-    const int recordNo = static_cast<int>(std::nearbyint(mineCount / 5.0f));
-    ReadHighScoreRecord(handle, recordNo);
-    if (BeatsRecord(highScoreRecord.seconds)) {
-      EnterName();
-      highScoreRecord.mines = mineCount;
-      highScoreRecord.seconds = RoundSeconds(gameClock);
-      if (!StoreHighScoreRecord(handle, recordNo)) ReportHighScoreFault();
-    }
-    pc::CloseFile(handle);
-  }
-  // The menu paints over the message at once: leave the player time to read
-  // it.
-  if (faultBefore == 0 && highScoreFaultShown != 0) Delay(3);
+  return pc::ReplaceFile(HighScorePath(), bytes, sizeof bytes);
 }

@@ -5,6 +5,7 @@
 
 // Sound Blaster set-up from the BLASTER variable and the DSP primitives.
 int ReadBlasterSettings();
+// -1 when the DSP answers its reset, 0 when it does not (docs/faithful.md).
 int ResetDsp();
 void WriteDsp(int value);
 void ShortDelay(float seconds);

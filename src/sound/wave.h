@@ -14,7 +14,7 @@ struct WaveHeader {
   std::int16_t channels = 0;
   std::int32_t sampleRate = 0;
   std::int32_t byteRate = 0;
-  std::int16_t valid = 0;  // -1 valid
+  std::int16_t valid = 0;  // -1 valid, the DOS program's yes (docs/faithful.md)
 };
 void ReadWaveHeader(const std::string& fileName, WaveHeader& header);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -15,7 +16,7 @@ void ShowHelp() {
 
   // Opened for input only, so that a missing help file is not created; a
   // missing or empty file leaves the page without text.
-  const int handle = pc::OpenFile(dataPath + "MORLEX.DSC", pc::FileMode::Input);
+  const int handle = pc::OpenFile(dataPath + kHelpFile, pc::FileMode::Input);
   if (handle != 0) {
     float linePosition = 25;
     std::string line;

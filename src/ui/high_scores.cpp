@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "scores/high_score_file.h"
 #include "ui/full_page.h"
+#include "ui/high_score_update.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void ShowHighScores() {
   DrawText(80, 40, "Winner:", 15);
   DrawText(200, 40, "Time:", 15);
 
-  EnsureHighScoreFile();
+  if (!EnsureHighScoreFile()) ReportHighScoreFault();
   const int handle = OpenHighScoreFile();
   int lineCount = 0;
   std::string secondsText;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/delay.h"
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -162,7 +163,7 @@ void MenuLoop() {
       WaitMouseRelease();
       continue;
     }
-    if (button >= 0) PlayWave(dataPath + "click.mrx");
+    if (button >= 0) PlayWave(dataPath + kClickSound);
 
     switch (button) {
       case kNewGame:

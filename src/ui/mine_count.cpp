@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -50,7 +51,7 @@ void StepMineCount(const ArrowButton& b) {
   DrawArrowLabel(b);
   FillBox(82, 112, 127, 127, 0);
   DrawMineCount();
-  PlayWave(dataPath + "letter.mrx");
+  PlayWave(dataPath + kLetterSound);
   DrawRaisedBox(b.left, b.top, b.right, b.bottom, 7);
   DrawArrowLabel(b);
   MouseCursor(1);

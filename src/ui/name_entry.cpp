@@ -4,11 +4,11 @@
 #include <string>
 
 #include "app/delay.h"
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "input/mouse.h"
-#include "scores/high_score_file.h"
 #include "sound/wave.h"
 #include "ui/pointer.h"
 
@@ -42,7 +42,7 @@ void DrawBackspaceKey(bool pressed) {
 
 void PressLetter(float x, float y, std::string& name) {
   if (name.size() >= kMaxNameLength) return;
-  PlayWave(dataPath + "letter.mrx");
+  PlayWave(dataPath + kLetterSound);
   const int column = static_cast<int>(std::floor((x - 80) / 12));
   const int code = (y < 92 ? 65 : 78) + column;
   name += static_cast<char>(code);
@@ -58,7 +58,7 @@ void PressLetter(float x, float y, std::string& name) {
 // A blank leaves no mark, so the name is not drawn again.
 void PressSpace(std::string& name) {
   if (name.size() >= kMaxNameLength) return;
-  PlayWave(dataPath + "letter.mrx");
+  PlayWave(dataPath + kLetterSound);
   name += ' ';
   MouseCursor(0);
   DrawSunkenBox(80, 104, 91, 115, 7);
@@ -69,7 +69,7 @@ void PressSpace(std::string& name) {
 
 void PressBackspace(std::string& name) {
   if (name.empty()) return;
-  PlayWave(dataPath + "letter.mrx");
+  PlayWave(dataPath + kLetterSound);
   name.pop_back();
   MouseCursor(0);
   FillBox(82, 134, 181, 149, 0);
@@ -82,7 +82,7 @@ void PressBackspace(std::string& name) {
 
 }  // namespace
 
-void EnterName() {
+std::string EnterName() {
   WaitMouseRelease();
   FillBox(60, 30, 259, 169, 0);
   DrawRaisedBox(60, 30, 259, 169, 0);
@@ -110,14 +110,13 @@ void EnterName() {
       } else if (StrictlyInside(x, y, 92, 104, 103, 115)) {
         PressBackspace(name);
       } else if (StrictlyInside(x, y, 196, 132, 236, 152)) {
-        PlayWave(dataPath + "click.mrx");
+        PlayWave(dataPath + kClickSound);
         if (name.empty()) name = "Nameless Person";
-        AssignWinner(name);
         MouseCursor(0);
         DrawSunkenBox(196, 132, 236, 152, 7);
         DrawText(210, 139, "OK", 0);
         Delay(0.5f);
-        return;
+        return name;
       }
     }
     WaitMouseRelease();

@@ -1,6 +1,7 @@
 #include "ui/ok_button.h"
 
 #include "app/delay.h"
+#include "app/game_files.h"
 #include "app/globals.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -19,7 +20,7 @@ void WaitForClickInside(float x1, float y1, float x2, float y2) {
 
 void PressOkButton(float x1, float y1, float x2, float y2, float labelX,
                    float labelY) {
-  PlayWave(dataPath + "click.mrx");
+  PlayWave(dataPath + kClickSound);
   MouseCursor(0);
   DrawSunkenBox(x1, y1, x2, y2, 7);
   DrawText(labelX, labelY, "OK", 0);

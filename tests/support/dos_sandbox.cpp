@@ -36,8 +36,8 @@ DosSandbox::DosSandbox() : root_(directory_.Path().string()) {
   SetVariable("HOME", Host("home").c_str());
   SetVariable("XDG_DATA_HOME", Host("home/.local/share").c_str());
   pc::ResetDos();
-  pc::SetDataMarker(kDataMarkerFile);
-  pc::SetKeptFiles({kKeptFile});
+  pc::SetDataMarker(kFontFile);
+  pc::SetKeptFiles({kHighScoreFile});
   pc::SetDriveRoot(root_);
   pc::SetDosCurrentDirectory(root_);
   pc::SetDataDirectoryCandidates({});

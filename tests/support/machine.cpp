@@ -9,7 +9,7 @@ namespace support {
 
 void FreshMachine(double startTimeOfDay) {
   host::headless::Reset(startTimeOfDay);
-  pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+  pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
   pc::ResetMachine();
   ResetGlobals();
 }

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "platform/devices/devices.h"
+#include "support/png.h"
 
 namespace support {
-
-using Picture = std::vector<std::uint8_t>;  // kScreenWidth * kScreenHeight
 
 Picture FilledPicture(std::uint8_t colour = 0);
 Picture PageCopy(int page);

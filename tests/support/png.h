@@ -2,12 +2,16 @@
 // pages as 8-bit palette pictures whose index is the page's colour index.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/devices/devices.h"
-#include "support/picture.h"
 
 namespace support {
+
+// A page's colour indices, kScreenWidth * kScreenHeight.
+using Picture = std::vector<std::uint8_t>;
 
 // Writes a frame as an RGB PNG; false when the file cannot be written.
 bool WritePng(const std::string& path, const pc::Frame& frame);

@@ -11,7 +11,8 @@
 
 namespace support {
 
-RunEnd ProgramRun::Run(const pc::script::Script& steps, double startTimeOfDay) {
+RunEnd ProgramRun::Run(const host::script::Script& steps,
+                       double startTimeOfDay) {
   std::string error;
   if (!sandbox_.Make(MORLEX_BINARY_DIR "/data", steps.files, error))
     throw std::runtime_error(error);
@@ -34,10 +35,10 @@ std::vector<std::uint8_t> ProgramRun::FileBytes(const std::string& name) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-pc::script::Script ParsedScript(const std::string& text) {
+host::script::Script ParsedScript(const std::string& text) {
   try {
-    return pc::script::Parse(text);
-  } catch (const pc::script::ScriptError& error) {
+    return host::script::Parse(text);
+  } catch (const host::script::ScriptError& error) {
     ADD_FAILURE() << error.what();
     return {};
   }

@@ -17,17 +17,18 @@ class ProgramRun {
  public:
   // Runs RunMorlex until the program ends or the steps run out. A
   // ReplayMismatch or Stalled passes through to the caller.
-  RunEnd Run(const pc::script::Script& steps, double startTimeOfDay = 36000.0);
+  RunEnd Run(const host::script::Script& steps,
+             double startTimeOfDay = 36000.0);
   // The bytes that the run left in a file of its directory; empty when
   // there is none.
   std::vector<std::uint8_t> FileBytes(const std::string& name) const;
 
  private:
-  pc::replay::Sandbox sandbox_;
+  host::replay::Sandbox sandbox_;
 };
 
 // A script or recording from its text; a bad line fails the test there.
-pc::script::Script ParsedScript(const std::string& text);
+host::script::Script ParsedScript(const std::string& text);
 std::string ReadTextFile(const std::string& path);
 
 }  // namespace support

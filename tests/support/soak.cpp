@@ -17,16 +17,16 @@
 #include "app/game_files.h"
 #include "app/globals.h"
 #include "app/startup.h"
-#include "game_script.h"
 #include "platform/boot.h"
 #include "platform/devices/devices.h"
 #include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "support/game_script.h"
 #include "support/system.h"
 #include "support/temp_directory.h"
 
-namespace soak {
+namespace support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,7 +118,7 @@ std::string Kib(std::size_t bytes) {
 
 class Driver {
  public:
-  Driver(const Options& options, Result& result, const fs::path& data)
+  Driver(const SoakOptions& options, SoakResult& result, const fs::path& data)
       : options_(options),
         result_(result),
         data_(data),
@@ -145,7 +145,7 @@ class Driver {
   void Feed() {
     if (++feedsInGame_ > kMaxFeedsPerGame)
       Fail("no game ends after " + std::to_string(kMaxFeedsPerGame) + " steps");
-    game::Script script;
+    Script script;
     clockLine_.clear();
     switch (phase_) {
       case Phase::SoundQuestion:
@@ -224,13 +224,12 @@ class Driver {
     if (x1 > x2 || y1 > y2) Fail("no grid point inside a button");
     return {4 * Uniform(x1, x2), 8 * Uniform(y1, y2)};
   }
-  void Click(game::Script& script, const Rect& r) {
+  void Click(Script& script, const Rect& r) {
     auto [x, y] = PointIn(r);
     script.Click(x, y);
   }
   template <std::size_t N>
-  void ClickNothing(game::Script& script,
-                    const std::pair<int, int> (&points)[N]) {
+  void ClickNothing(Script& script, const std::pair<int, int> (&points)[N]) {
     auto [x, y] = PickOf(points);
     if (Chance(0.2))
       script.Move(x, y).Press("right").Release();
@@ -238,14 +237,14 @@ class Driver {
       script.Click(x, y);
   }
   // Anywhere, half pixels included: the pointer only moves.
-  void Wander(game::Script& script) {
+  void Wander(Script& script) {
     script.Move(Uniform(0, 639) / 2.0, Uniform(0, 199));
   }
-  void Think(game::Script& script) {
+  void Think(Script& script) {
     if (Chance(0.3)) script.Wait(Uniform(1, 400) / 20.0);
   }
 
-  void SoundQuestion(game::Script& script) {
+  void SoundQuestion(Script& script) {
     if (Chance(0.1)) {
       static const char* const kIgnored[] = {"A", "3", "SPACE", "ESC", "F1"};
       script.Key(PickOf(kIgnored));
@@ -258,7 +257,7 @@ class Driver {
     phase_ = Phase::Title;
   }
 
-  void Title(game::Script& script) {
+  void Title(Script& script) {
     Expect(pc::GraphicsModeOn(), "the title page is not in the graphics mode");
     Expect(soundOn == expectedSound_, "the sound answer was not taken");
     if (Chance(0.2)) {
@@ -270,7 +269,7 @@ class Driver {
     inGame_ = false;
   }
 
-  void Menu(game::Script& script) {
+  void Menu(Script& script) {
     Expect(gameState == (inGame_ ? 0 : 1),
            "gameState " + std::to_string(gameState) + " in the menu");
     Expect(soundOn == expectedSound_, "SOUND did not switch the sound");
@@ -333,7 +332,7 @@ class Driver {
     overshoot_ = (targetMines_ == 5 || targetMines_ == 300) ? Uniform(0, 3) : 0;
   }
 
-  void MineCount(game::Script& script) {
+  void MineCount(Script& script) {
     Expect(gameState == 2, "gameState " + std::to_string(gameState) +
                                " in the mine-count dialog");
     Expect(mineCount == expectedMines_,
@@ -423,12 +422,12 @@ class Driver {
         Uniform(0, static_cast<int>(cells.size()) - 1))];
   }
 
-  void ClickCell(game::Script& script, int c, int r, bool right) {
+  void ClickCell(Script& script, int c, int r, bool right) {
     auto [x, y] = PointIn({10 * c - 1, 10 * r - 1, 10 * c + 10, 10 * r + 10});
     script.Move(x, y).Press(right ? "right" : "left").Release();
   }
 
-  void Playing(game::Script& script) {
+  void Playing(Script& script) {
     if (newGame_) {
       newGame_ = false;
       StartGame();
@@ -533,7 +532,7 @@ class Driver {
     phase_ = Phase::Result;
   }
 
-  void ResultDialog(game::Script& script) {
+  void ResultDialog(Script& script) {
     Expect(gameState == 1, "the result dialog while a game runs");
     if (Chance(0.15)) {
       ClickNothing(script, kDeadOnResult);
@@ -544,7 +543,7 @@ class Driver {
     phase_ = won_ ? Phase::AfterWin : Phase::Menu;
   }
 
-  void AfterWin(game::Script& script) {
+  void AfterWin(Script& script) {
     const std::uint8_t* page = pc::PagePixels(0);
     // Black inside the name field; the menu's QUIT button is grey there.
     const bool asked = page[142 * 320 + 150] == 0 && page[148 * 320 + 200] == 7;
@@ -562,7 +561,7 @@ class Driver {
     }
   }
 
-  void NameEntry(game::Script& script) {
+  void NameEntry(Script& script) {
     if (typed_.size() < static_cast<std::size_t>(nameLength_) || Chance(0.05)) {
       const double r = std::uniform_real_distribution<double>(0, 1)(random_);
       if (r < 0.8) {
@@ -613,7 +612,7 @@ class Driver {
                std::to_string(recordSeconds_) + " s)");
   }
 
-  void Page(game::Script& script) {
+  void Page(Script& script) {
     if (Chance(0.15)) {
       ClickNothing(script, kDeadOnPage);
       return;
@@ -633,8 +632,8 @@ class Driver {
                        << Kib(sample.residentBytes) << std::endl;
   }
 
-  const Options& options_;
-  Result& result_;
+  const SoakOptions& options_;
+  SoakResult& result_;
   fs::path data_;
   std::mt19937 random_;
   int sampleEvery_, nextSample_;
@@ -673,9 +672,9 @@ void RunSession(const Driver& driver) {
 
 }  // namespace
 
-Result Run(const Options& options) {
+SoakResult RunSoak(const SoakOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  Result result;
+  SoakResult result;
   std::optional<support::TempDirectory> data;
   try {
     data.emplace();
@@ -692,7 +691,7 @@ Result Run(const Options& options) {
     const int games = std::uniform_int_distribution<int>(
         1, std::min(left, std::max(1, options.games / 4)))(sessions);
     host::headless::Reset(driver.RandomTimeOfDay());
-    pc::DescribeProgramFiles({kDataMarkerFile, {kKeptFile}});
+    pc::DescribeProgramFiles({kFontFile, {kHighScoreFile}});
     pc::ResetMachine();
     ResetGlobals();
     pc::SetDataDirectoryCandidates({data->Path().string()});
@@ -716,13 +715,13 @@ Result Run(const Options& options) {
   return result;
 }
 
-std::int64_t HeapGrowth(const Result& result) {
+std::int64_t HeapGrowth(const SoakResult& result) {
   if (result.memory.size() < 2) return 0;
   return static_cast<std::int64_t>(result.memory.back().heapBytes) -
          static_cast<std::int64_t>(result.memory.front().heapBytes);
 }
 
-std::string Summary(const Result& result) {
+std::string SoakSummary(const SoakResult& result) {
   std::ostringstream text;
   text << result.games << " games (" << result.won << " won, " << result.lost
        << " lost, " << result.abandoned << " abandoned; "
@@ -739,4 +738,4 @@ std::string Summary(const Result& result) {
   return text.str();
 }
 
-}  // namespace soak
+}  // namespace support

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace soak {
+namespace support {
 
-struct Options {
+struct SoakOptions {
   int games = 100;
   std::uint32_t seed = 1;
   // A memory sample (and a report line) every this many games; 0 for a
@@ -30,7 +30,7 @@ struct MemorySample {
   std::size_t residentBytes = 0;  // resident set of the process
 };
 
-struct Result {
+struct SoakResult {
   int games = 0, won = 0, lost = 0, abandoned = 0;
   int sessions = 0, namesEntered = 0, gamesWithSound = 0;
   std::int64_t moves = 0;  // times the driver gave the player's next steps
@@ -41,16 +41,16 @@ struct Result {
   std::string lastSteps;  // the script of the game in which it went wrong
 };
 
-Result Run(const Options& options);
+SoakResult RunSoak(const SoakOptions& options);
 
 // Heap in use at the last sample less that at the first; 0 with fewer than
 // two samples (and under AddressSanitizer, whose heap malloc does not see).
-std::int64_t HeapGrowth(const Result& result);
+std::int64_t HeapGrowth(const SoakResult& result);
 // What the heap may move between samples without a leak: buffers that a
 // game sizes to its screens and files.
 constexpr std::int64_t kHeapGrowthAllowance = 64 * 1024;
 
 // One line: games, outcomes, sessions, memory and time.
-std::string Summary(const Result& result);
+std::string SoakSummary(const SoakResult& result);
 
-}  // namespace soak
+}  // namespace support

@@ -36,17 +36,24 @@ take_picture() {
 
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
 
-# The X11 window's picture of state $1, once it stays the same.
+# The X11 window's picture of state $1, once it stays the same for three
+# pictures in a row: a sound that plays holds the game's next look at the
+# pointer back for a moment.
 keep_reference() {
-  local previous="$work/previous.png"
+  local previous="$work/previous.png" same=0
   rm -f "$previous"
-  for _ in $(seq 50); do
+  for _ in $(seq 75); do
     take_picture
     if [ -f "$previous" ] && [ "$(differing_pixels "$previous" "$work/picture.png")" = 0 ]; then
-      mv "$work/picture.png" "$work/x11-$1.png"
-      return 0
+      same=$((same + 1))
+    else
+      same=0
     fi
     mv "$work/picture.png" "$previous"
+    if [ "$same" = 2 ]; then
+      mv "$previous" "$work/x11-$1.png"
+      return 0
+    fi
     sleep 0.2
   done
   fail "the X11 picture of the $1 did not settle"

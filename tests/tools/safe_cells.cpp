@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../game_script.h"
+#include "support/game_script.h"
 #include "support/replay.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: safe_cells RECORDING\n");
     return 2;
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   std::string error;
-  if (!pc::replay::ReadRecording(argv[1], recording, error)) {
+  if (!host::replay::ReadRecording(argv[1], recording, error)) {
     std::fprintf(stderr, "safe_cells: %s\n", error.c_str());
     return 1;
   }
@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "safe_cells: %s\n", failure.what());
     return 1;
   }
-  game::View view = game::CoveredView();
-  for (const auto& [c, r] : game::Minefield::FromGrid().ClicksToWin(view)) {
-    const auto [x, y] = game::CellPoint(c, r);
+  support::View view = support::CoveredView();
+  for (const auto& [c, r] : support::Minefield::FromGrid().ClicksToWin(view)) {
+    const auto [x, y] = support::CellPoint(c, r);
     std::printf("%d %d\n", x, y);
   }
   return 0;

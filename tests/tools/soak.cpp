@@ -17,7 +17,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  soak::Options options;
+  support::SoakOptions options;
   options.games = 10000;
   options.report = &std::cout;
   for (int i = 1; i < argc; ++i) {
@@ -41,16 +41,16 @@ int main(int argc, char** argv) {
   }
   std::cout << "soak: " << options.games << " games, seed " << options.seed
             << std::endl;
-  const soak::Result result = soak::Run(options);
-  std::cout << "soak: " << soak::Summary(result) << std::endl;
+  const support::SoakResult result = support::RunSoak(options);
+  std::cout << "soak: " << support::SoakSummary(result) << std::endl;
   if (!result.failure.empty()) {
     std::cout << "soak: FAILED: " << result.failure << "\n"
               << "soak: the game's steps so far:\n"
               << result.lastSteps << std::endl;
     return 1;
   }
-  const auto growth = soak::HeapGrowth(result);
-  if (growth > soak::kHeapGrowthAllowance) {
+  const auto growth = support::HeapGrowth(result);
+  if (growth > support::kHeapGrowthAllowance) {
     std::cout << "soak: FAILED: the heap grew by " << growth << " bytes"
               << std::endl;
     return 1;

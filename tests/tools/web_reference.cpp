@@ -15,11 +15,11 @@
 #include <string>
 #include <variant>
 
-#include "../game_script.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/script_player.h"
+#include "support/game_script.h"
 #include "support/replay.h"
 
 namespace {
@@ -41,16 +41,16 @@ bool WriteFrame(const std::string& path, const pc::Frame& frame) {
 }
 
 void PrintBoard() {
-  const game::Minefield field = game::Minefield::FromGrid();
+  const support::Minefield field = support::Minefield::FromGrid();
   for (int c = 1; c <= 30; ++c)
     for (int r = 1; r <= 18; ++r)
       if (field.mine[c][r]) {
-        const auto [x, y] = game::CellPoint(c, r);
+        const auto [x, y] = support::CellPoint(c, r);
         std::printf("mine %d %d\n", x, y);
       }
-  game::View view = game::CoveredView();
+  support::View view = support::CoveredView();
   for (const auto& [c, r] : field.ClicksToWin(view)) {
-    const auto [x, y] = game::CellPoint(c, r);
+    const auto [x, y] = support::CellPoint(c, r);
     std::printf("safe %d %d\n", x, y);
   }
 }
@@ -65,9 +65,9 @@ int main(int argc, char** argv) {
                  "       web_reference --board RECORDING\n");
     return 2;
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   std::string error;
-  if (!pc::replay::ReadRecording(argv[board ? 2 : 1], recording, error)) {
+  if (!host::replay::ReadRecording(argv[board ? 2 : 1], recording, error)) {
     std::fprintf(stderr, "web_reference: %s\n", error.c_str());
     return 1;
   }
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[2];
   int status = 0;
-  for (const pc::script::Step& step : recording.steps) {
-    const auto* snap = std::get_if<pc::script::Snap>(&step.action);
+  for (const host::script::Step& step : recording.steps) {
+    const auto* snap = std::get_if<host::script::Snap>(&step.action);
     if (!snap) continue;
     if (!host::headless::HasSnapshot(snap->name)) {
       std::fprintf(stderr, "web_reference: the replay never reached snap %s\n",

@@ -5,67 +5,25 @@
 // same run.
 //   node --test page.test.mjs SITE_FOLDER NATIVE_TOOLS_FOLDER
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {boardOf, canvasPicture, findChromium, firstDifference, headlessReference, keepFailure, kViewport, launchBrowser, Player, pointFor, serveFolder, temporaryFolder, waitIdle, withSnaps,} from './support.mjs';
+import {boardOf, canvasPicture, closeSite, expectHeadlessPicturesOf, firstDifference, kViewport, openGamePage, openSite, Player, pointFor, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
 
-const [site, tools] = process.argv.slice(2).length >= 2 ?
-    process.argv.slice(2) :
-    (process.env.MORLEX_WEB_TEST_ARGS || '').split(' ');
+const [site, tools] = testArguments();
 const work = temporaryFolder('morlex-web-');
-let browser, server, address;
+let opened, browser, address;
 
-before(async () => {
-  assert.ok(
-      site && fs.existsSync(path.join(site, 'index.html')),
-      `no built page in '${site}'`);
-  assert.ok(findChromium(), 'no chromium on PATH (or in $CHROMIUM)');
-  ({server, address} = await serveFolder(site));
-  browser = await launchBrowser(path.join(work, 'profile'));
-});
+before(async () => ({browser, address} = opened = await openSite(site, work)));
+after(() => closeSite(opened, work));
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-  fs.rmSync(work, {recursive: true, force: true});
-});
-
-// A page of the game at the fixed time of day that seeds the mines, making
-// its recording; `prepare` runs before the page loads.
-async function openGame(
+function openGame(
     context = browser, extra = '', viewport = kViewport, prepare = null) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.problems = problems;
-  if (prepare) await prepare(page);
-  await page.setViewport(viewport);
-  await page.goto(`${address}?time=36000&record=1${extra}`);
-  await waitIdle(page);
-  return page;
+  return openGamePage(context, address, viewport, extra, prepare);
 }
 
-// Compares every snap of the player with the headless host's frame for the
-// page's recording; returns the reference for further checks.
-async function expectHeadlessPictures(player, name) {
-  const recording = withSnaps(await player.recording(), player.snaps);
-  const reference =
-      await headlessReference(tools, recording, path.join(work, name));
-  assert.equal(
-      reference.status, 0,
-      `the headless replay of the page's run: ${reference.said}`);
-  for (const snap of player.snaps) {
-    const expected = reference.frames.get(snap.name);
-    assert.ok(expected, `no headless frame for '${snap.name}'`);
-    const difference = firstDifference(snap.picture, expected);
-    if (difference) {
-      const kept = keepFailure(`${name}-${snap.name}`, snap.picture, expected);
-      assert.fail(`at '${snap.name}': ${difference} (pictures in ${kept})`);
-    }
-  }
-  return reference;
+function expectHeadlessPictures(player, name) {
+  return expectHeadlessPicturesOf(tools, work, player, name);
 }
 
 // The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
@@ -207,7 +165,7 @@ test(
     });
 
 test(
-    'on a touch screen the question is answered on the phone\'s keyboard, ' +
+    'on a touch screen the question is answered with a button of the page, ' +
         'a tap uncovers and a long press flags',
     async () => {
       const context = await browser.createBrowserContext();
@@ -226,13 +184,16 @@ test(
         await new Promise((resolve) => setTimeout(resolve, 600));
         await page.touchscreen.touchEnd();
       };
-      // The sound question on a phone: a tap on the text screen brings up its
-      // on-screen keyboard, which types the answer.
+      // The sound question on a touch screen: a tap on the text screen
+      // opens no keyboard; the page's button "2" answers it.
       await tap(160, 100);
       assert.equal(
-          await page.evaluate(() => document.activeElement.id), 'typing');
+          await page.evaluate(
+              () => document.activeElement.matches(
+                  'input, textarea, [contenteditable]')),
+          false);
       await waitIdle(page, 100);
-      await page.keyboard.sendCharacter('2');
+      await page.tap('#answer button[data-key="2"]');
       await tap(232, 152);
       await tap(100, 64);
       await tap(220, 144);

@@ -60,10 +60,22 @@ export async function launchBrowser(profile) {
 
 // python3's own server on a free loopback port; resolves to the address.
 export function serveFolder(folder) {
+  return startServer(
+      ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'], folder);
+}
+
+// The server of make web-run (scripts/serve_site.py), which sends the
+// compressed copies, on a free loopback port.
+export function serveSite(folder) {
+  const script = new URL('../../scripts/serve_site.py', import.meta.url);
+  return startServer(
+      ['-u', script.pathname, folder, '--port', '0', '--quiet'], folder);
+}
+
+function startServer(args, folder) {
   return new Promise((resolve, reject) => {
     const server = spawn(
-        'python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1'],
-        {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
+        'python3', args, {cwd: folder, stdio: ['ignore', 'pipe', 'pipe']});
     let said = '';
     const onData = (chunk) => {
       said += chunk;
@@ -357,4 +369,72 @@ export function keepFailure(name, shown, expected) {
   fs.writeFileSync(path.join(folder, `${name}-page.png`), png(shown));
   fs.writeFileSync(path.join(folder, `${name}-headless.png`), png(expected));
   return folder;
+}
+
+// A page of the game at the fixed time of day that seeds the mines, making
+// its recording; `prepare` runs before the page loads.
+export async function openGamePage(
+    context, address, viewport = kViewport, extra = '', prepare = null) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.problems = problems;
+  if (prepare) await prepare(page);
+  await page.setViewport(viewport);
+  await page.goto(`${address}?time=36000&record=1${extra}`);
+  await waitIdle(page);
+  return page;
+}
+
+// Fails unless every snap of the player is the headless host's frame for
+// the page's recording; returns the reference for further checks.
+export async function expectHeadlessPicturesOf(tools, folder, player, name) {
+  const recording = withSnaps(await player.recording(), player.snaps);
+  const reference =
+      await headlessReference(tools, recording, path.join(folder, name));
+  if (reference.status !== 0)
+    throw new Error(`the headless replay of the page's run: ${reference.said}`);
+  for (const snap of player.snaps) {
+    const expected = reference.frames.get(snap.name);
+    if (!expected) throw new Error(`no headless frame for '${snap.name}'`);
+    const difference = firstDifference(snap.picture, expected);
+    if (difference) {
+      const kept = keepFailure(`${name}-${snap.name}`, snap.picture, expected);
+      throw new Error(`at '${snap.name}': ${difference} (pictures in ${kept})`);
+    }
+  }
+  return reference;
+}
+
+// What a test file is given: the built page's folder and the native tools'
+// folder, on its command line or in $MORLEX_WEB_TEST_ARGS.
+export function testArguments() {
+  const given = process.argv.slice(2);
+  return given.length >= 2 ?
+      given :
+      (process.env.MORLEX_WEB_TEST_ARGS || '').split(' ');
+}
+
+// The built page served on 127.0.0.1, and chromium on a fresh profile in
+// `work`; closeSite ends both and removes `work`.
+export async function openSite(site, work) {
+  if (!site || !fs.existsSync(path.join(site, 'index.html')))
+    throw new Error(`no built page in '${site}'`);
+  if (!findChromium()) throw new Error('no chromium on PATH (or in $CHROMIUM)');
+  const {server, address} = await serveFolder(site);
+  try {
+    const browser = await launchBrowser(path.join(work, 'profile'));
+    return {server, address, browser};
+  } catch (failure) {
+    server.kill();
+    throw failure;
+  }
+}
+
+export async function closeSite(opened, work) {
+  if (opened) {
+    await opened.browser.close();
+    opened.server.kill();
+  }
+  fs.rmSync(work, {recursive: true, force: true});
 }

@@ -6,8 +6,6 @@
 
 namespace pc {
 
-void ResetClock() {}
-
 float TimeOfDay() {
   host::Wait(host::WaitKind::Clock, host::kNoDeadline,
              CountRepeat(Poller::Clock));

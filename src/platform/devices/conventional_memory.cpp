@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/devices/internal.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -20,6 +21,15 @@ constexpr std::uint32_t kParagraphBytes = 16;
 
 std::array<std::uint8_t, kPhysicalMemoryBytes> memory{};
 std::map<std::uint32_t, std::uint32_t> used;  // start -> bytes
+// Every byte outside [dirtyStart, dirtyEnd) is zero: only pointers handed
+// out since the reset write, a block's at most 64 KiB from where it starts.
+std::size_t dirtyStart = kPhysicalMemoryBytes;
+std::size_t dirtyEnd = 0;
+
+void MarkDirty(std::size_t start, std::size_t end) {
+  dirtyStart = std::min(dirtyStart, start);
+  dirtyEnd = std::max(dirtyEnd, std::min(end, kPhysicalMemoryBytes));
+}
 
 std::uint32_t PhysicalOf(FarPointer at) {
   return (static_cast<std::uint32_t>(at.segment) * 16 + at.offset) &
@@ -28,10 +38,19 @@ std::uint32_t PhysicalOf(FarPointer at) {
 
 }  // namespace
 
-std::uint8_t* PhysicalMemory() { return memory.data(); }
+std::uint8_t* PhysicalMemory() {
+  MarkDirty(0, kPhysicalMemoryBytes);
+  return memory.data();
+}
+
+const std::uint8_t* PhysicalMemoryView() { return memory.data(); }
 
 void ResetConventionalMemory() {
-  memory.fill(0);
+  if (dirtyStart < dirtyEnd)
+    std::fill(memory.begin() + static_cast<std::ptrdiff_t>(dirtyStart),
+              memory.begin() + static_cast<std::ptrdiff_t>(dirtyEnd), 0);
+  dirtyStart = kPhysicalMemoryBytes;
+  dirtyEnd = 0;
   used.clear();
 }
 
@@ -59,7 +78,9 @@ FarPointer AllocateConventional(std::size_t bytes) {
 void FreeConventional(FarPointer block) { used.erase(PhysicalOf(block)); }
 
 std::uint8_t* ConventionalBytes(FarPointer at) {
-  return memory.data() + PhysicalOf(at);
+  const std::uint32_t physical = PhysicalOf(at);
+  MarkDirty(physical, std::size_t{physical} + 0x10000);
+  return memory.data() + physical;
 }
 
 }  // namespace pc

@@ -329,7 +329,9 @@ namespace {
 std::optional<DisplayOutput> renderOutput;
 }  // namespace
 
-void ResetDisplay() { renderOutput.emplace(); }
+// The next render makes a fresh output: a reset that renders nothing (a
+// test's, a fuzz target's) costs no picture.
+void ResetDisplay() { renderOutput.reset(); }
 
 bool RenderDisplay(Frame& frame, bool force) {
   if (!renderOutput) renderOutput.emplace();

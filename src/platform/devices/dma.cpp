@@ -152,7 +152,7 @@ std::size_t Dma8237::Pull(int n, std::uint8_t page, std::uint8_t* out,
       wordUnits_ ? static_cast<std::uint32_t>(page & 0xFE) << 16
                  : static_cast<std::uint32_t>(page) << 16;
   const int step = (channel.mode & kModeDecrement) ? -1 : 1;
-  const std::uint8_t* memory = PhysicalMemory();
+  const std::uint8_t* memory = PhysicalMemoryView();
   std::size_t moved = 0;
   while (moved < wanted) {
     if (unitBytes == 1 && step == 1) {

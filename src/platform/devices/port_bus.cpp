@@ -34,7 +34,14 @@ void AttachPorts(std::uint16_t first, std::uint16_t last, PortDevice& device) {
   claims.push_back({first, last, &device});
 }
 
-void DetachAllPorts() {
+void DetachPorts(const PortDevice& device) {
+  claims.erase(std::remove_if(
+                   claims.begin(), claims.end(),
+                   [&](const Claim& claim) { return claim.device == &device; }),
+               claims.end());
+}
+
+void ResetPortBus() {
   claims.clear();
   lastStatusPort = -1;
   TracePorts(false);

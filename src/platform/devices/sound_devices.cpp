@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "platform/devices/conventional_memory.h"
 #include "platform/devices/dma.h"
 #include "platform/devices/internal.h"
 #include "platform/devices/interrupt_controller.h"
+#include "platform/devices/port_bus.h"
 #include "platform/devices/sound_blaster.h"
 
 namespace pc {
@@ -21,8 +21,10 @@ std::optional<SoundBlaster> card;
 }  // namespace
 
 void SetUpSoundCard(const SoundCardSetup& setup) {
-  DetachAllPorts();
-  ResetConventionalMemory();
+  if (card) DetachPorts(*card);
+  if (secondPic) DetachPorts(*secondPic);
+  if (firstPic) DetachPorts(*firstPic);
+  if (dma) DetachPorts(*dma);
   dma.emplace().Attach();
   firstPic.emplace(kFirstInterruptController).Attach();
   secondPic.emplace(kSecondInterruptController).Attach();

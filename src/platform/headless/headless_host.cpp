@@ -12,7 +12,7 @@ namespace host {
 namespace headless {
 namespace {
 
-pc::ScriptPlayer player;
+host::replay::ScriptPlayer player;
 std::map<std::string, Snapshot> snapshots;
 std::vector<AudioChunk> audio;
 WaitCounts waits;
@@ -31,11 +31,11 @@ void Reset(double timeOfDay) {
 }
 
 void LoadScript(std::string_view script) {
-  player.Load(pc::script::Parse(script).steps);
+  player.Load(host::script::Parse(script).steps);
 }
 
 void AppendScript(std::string_view script) {
-  player.Append(pc::script::Parse(script).steps);
+  player.Append(host::script::Parse(script).steps);
 }
 
 bool ScriptFinished() { return player.Finished(); }
@@ -43,7 +43,7 @@ void SetScriptFeeder(std::function<void()> feeder) {
   player.SetFeeder(std::move(feeder));
 }
 int ScriptLine() { return player.Line(); }
-pc::ScriptPlayer& Player() { return player; }
+host::replay::ScriptPlayer& Player() { return player; }
 
 void TakeSnapshot(const std::string& name) {
   Snapshot snapshot;
@@ -93,7 +93,7 @@ void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
       break;
   }
   if (player.Wait(kind, deadlineMicros) ==
-      pc::ScriptPlayer::Outcome::WindowClosed)
+      host::replay::ScriptPlayer::Outcome::WindowClosed)
     End();
 }
 

@@ -11,13 +11,14 @@ namespace pc {
 
 void ResetMachine() {
   ResetRepeats();
-  ResetClock();
   ResetVideo();
   ResetDisplay();
   ResetTextScreen();
   ResetKeyboard();
   ResetMouseDriver();
   ResetEnvironment();
+  ResetPortBus();
+  ResetConventionalMemory();
   ResetSoundDevices();
   ResetDos();
 }

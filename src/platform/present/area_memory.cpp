@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc {
+namespace host::present {
+
+using pc::Frame;
+using pc::Rect;
 namespace {
 
 // A blinking line and its two pictures, with room for a pointer that
@@ -101,4 +104,4 @@ AreaMemory::Put AreaMemory::PutChanged(const PictureScaler& scaler,
   return put;
 }
 
-}  // namespace pc
+}  // namespace host::present

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace pc {
+namespace host::present {
 namespace {
 
 // Card frames handed to the resampler at a time: small, so that a block
@@ -189,4 +189,4 @@ void AudioStream::Render(float* out, std::size_t frames) {
   }
 }
 
-}  // namespace pc
+}  // namespace host::present

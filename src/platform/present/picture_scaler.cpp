@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace pc {
+namespace host::present {
 namespace {
 
 // a and b mixed, b weighing `weight` 256ths.
@@ -132,4 +132,4 @@ void PictureScaler::Scale(const std::uint32_t* frame, std::uint32_t* shown,
   }
 }
 
-}  // namespace pc
+}  // namespace host::present

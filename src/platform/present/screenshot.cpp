@@ -7,7 +7,9 @@
 
 #include "platform/present/picture_scaler.h"
 
-namespace pc {
+namespace host::present {
+
+using pc::Frame;
 namespace {
 
 constexpr int kScreenshotWidth = 1600;
@@ -70,4 +72,4 @@ std::string ScreenshotFileName(const std::tm& when, int attempt) {
   return file + ".png";
 }
 
-}  // namespace pc
+}  // namespace host::present

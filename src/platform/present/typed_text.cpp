@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace pc {
+namespace host::present {
 namespace {
 
 // The typed characters beyond ASCII that code page 437 has.
@@ -50,4 +50,4 @@ int Cp437Code(char32_t character) {
   return cp437 == std::end(kCp437Characters) ? -1 : cp437->code;
 }
 
-}  // namespace pc
+}  // namespace host::present

@@ -5,7 +5,11 @@
 
 #include "platform/machine.h"
 
-namespace pc {
+namespace host::present {
+
+using pc::kScreenHeight;
+using pc::kScreenWidth;
+using pc::Rect;
 namespace {
 
 // The picture coordinate under a drawable pixel, before clamping.
@@ -76,4 +80,4 @@ PicturePoint MapWindowPoint(const WindowGeometry& geometry, int pointX,
   return point;
 }
 
-}  // namespace pc
+}  // namespace host::present

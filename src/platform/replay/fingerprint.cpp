@@ -3,7 +3,18 @@
 #include "platform/devices/devices.h"
 #include "platform/machine.h"
 
-namespace pc {
+namespace host::replay {
+
+using pc::GraphicsModeOn;
+using pc::kScreenHeight;
+using pc::kScreenWidth;
+using pc::kTextColumns;
+using pc::kTextRows;
+using pc::PagePixels;
+using pc::TextCell;
+using pc::TextScreenCells;
+using pc::VisiblePage;
+
 namespace {
 
 constexpr std::uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
@@ -37,4 +48,4 @@ std::uint64_t VisiblePictureFingerprint() {
                   static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
 }
 
-}  // namespace pc
+}  // namespace host::replay

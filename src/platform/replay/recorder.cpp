@@ -7,7 +7,9 @@
 #include "platform/dos/dos.h"
 #include "platform/replay/fingerprint.h"
 
-namespace pc {
+namespace host::replay {
+
+using pc::ReadKeptFile;
 
 Recorder::~Recorder() {
   if (file_) std::fclose(file_);
@@ -94,4 +96,4 @@ void Recorder::Finish() {
   file_ = nullptr;
 }
 
-}  // namespace pc
+}  // namespace host::replay

@@ -12,7 +12,11 @@
 #include "platform/dos/host_files.h"
 #include "platform/replay/fingerprint.h"
 
-namespace pc::replay {
+namespace host::replay {
+
+using pc::DataMarker;
+using pc::IsKeptFile;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,7 +58,7 @@ bool StartsAsRecording(const std::string& text) {
 // game's own files are on every host.
 bool ReadRecording(const std::string& path, script::Script& recording,
                    std::string& error) {
-  namespace hf = host_files;
+  namespace hf = pc::host_files;
   const hf::Status status = hf::StatusOf(path, true);
   if (status.kind != hf::Kind::Regular) {
     error = path + ": " +
@@ -100,7 +104,7 @@ bool Sandbox::Make(const std::string& dataDirectory,
                    const std::vector<script::FileImage>& keptFiles,
                    std::string& error) {
   std::error_code status;
-  directory_ = host_files::MakeTemporaryDirectory("morlex-replay");
+  directory_ = pc::host_files::MakeTemporaryDirectory("morlex-replay");
   if (directory_.empty()) {
     error = "cannot make a scratch directory for the replay";
     return false;
@@ -141,4 +145,4 @@ std::string FindDataDirectory(const std::vector<std::string>& candidates) {
   return found == candidates.end() ? "" : *found;
 }
 
-}  // namespace pc::replay
+}  // namespace host::replay

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <numeric>
 
-namespace pc::script {
+namespace host::script {
 namespace {
 
 // Longest pause one line may ask for, and latest machine time a line may
@@ -516,4 +516,4 @@ std::string FormatFile(const FileImage& file) {
          (bytes.empty() ? "-" : EncodeHex(bytes));
 }
 
-}  // namespace pc::script
+}  // namespace host::script

@@ -6,11 +6,18 @@
 #include <vector>
 
 #include "platform/devices/devices.h"
-#include "platform/devices/machine_time.h"
 #include "platform/dos/dos.h"
+#include "platform/machine_time.h"
 #include "platform/replay/fingerprint.h"
 
-namespace pc {
+namespace host::replay {
+
+using pc::PushKey;
+using pc::ReadKeptFile;
+using pc::SetEnvironmentVariable;
+using pc::SetMouseButtons;
+using pc::SetMousePosition;
+
 namespace {
 
 using script::Timing;
@@ -115,7 +122,7 @@ ScriptPlayer::Outcome ScriptPlayer::RunDueEvents() {
 ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
                                          std::int64_t deadlineMicros) {
   if (kind != host::WaitKind::Input) {
-    nowMicros_ = MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
+    nowMicros_ = host::MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
     CheckStall();
     return RunDueEvents();
   }
@@ -185,4 +192,4 @@ void ScriptPlayer::Finish() {
   }
 }
 
-}  // namespace pc
+}  // namespace host::replay

@@ -8,7 +8,7 @@
 #include "platform/host.h"
 #include "platform/present/audio_stream.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "platform/system/system.h"
 
 namespace host {
@@ -34,7 +34,7 @@ bool deviceFailed = false;
 bool failureTold = false;
 bool retryAfterLoss = false;
 std::int64_t retryAtMicros = 0;
-std::unique_ptr<pc::AudioStream> stream;
+std::unique_ptr<present::AudioStream> stream;
 int deviceChannels = 2;
 
 void SDLCALL FillDeviceBuffer(void*, Uint8* bytes, int length) {
@@ -106,8 +106,8 @@ bool OpenDevice() {
   // buffers in hand let a sound's next block arrive as the last one ends.
   const std::int64_t leadMicros =
       2 * std::int64_t{obtained.samples} * 1000000 / std::max(obtained.freq, 1);
-  stream = std::make_unique<pc::AudioStream>(obtained.freq, obtained.channels,
-                                             leadMicros);
+  stream = std::make_unique<present::AudioStream>(
+      obtained.freq, obtained.channels, leadMicros);
   if (!stream->Ready()) {
     SDL_CloseAudioDevice(device);
     device = 0;
@@ -122,7 +122,7 @@ bool OpenDevice() {
 void QueueAudio(const std::uint8_t* samples, std::size_t frames, int rateHz,
                 int channels) {
   // A headless replay has no sound to play.
-  if (pc::session::Headless()) return;
+  if (session::Headless()) return;
   if (deviceFailed) {
     if (!retryAfterLoss || sdl::RealMicros() < retryAtMicros) return;
     deviceFailed = false;

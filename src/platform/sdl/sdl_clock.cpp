@@ -1,5 +1,6 @@
 // Real time from the performance counter, and the time of day at its
-// start; the machine clock follows it through the session (pc/session.h).
+// start; the machine clock follows it through the session
+// (platform/session/session.h).
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/system/system.h"

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 
 // The window system's connection, to sleep on it directly.
 #include <SDL_syswm.h>

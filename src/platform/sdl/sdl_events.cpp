@@ -2,7 +2,7 @@
 // keyboard gives them, the desktop pointer for the mouse driver, and the
 // window's own requests (close, expose, resize, fullscreen). Input and the
 // close go through the session, which hands them to the machine at its wait
-// points (pc/session.h).
+// points (platform/session/session.h).
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 namespace host::sdl {
 namespace {
@@ -96,21 +96,20 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   }
   if (modifiers & KMOD_ALT) return;
   const std::string dosKey = DosKeyFor(key, modifiers);
-  if (!dosKey.empty()) pc::session::QueueKey(dosKey);
+  if (!dosKey.empty()) session::QueueKey(dosKey);
 }
 
 void TextInput(const char* text) {
   while (*text) {
-    const int code = pc::Cp437Code(pc::NextCharacter(text));
-    if (code >= 0)
-      pc::session::QueueKey(std::string(1, static_cast<char>(code)));
+    const int code = present::Cp437Code(present::NextCharacter(text));
+    if (code >= 0) session::QueueKey(std::string(1, static_cast<char>(code)));
   }
 }
 
 void MovePointer(int windowX, int windowY) {
-  const pc::PicturePoint point =
-      pc::MapWindowPoint(Geometry(), windowX, windowY);
-  pc::session::QueueMouseMove(point.driverX, point.driverY);
+  const present::PicturePoint point =
+      present::MapWindowPoint(Geometry(), windowX, windowY);
+  session::QueueMouseMove(point.driverX, point.driverY);
   ShowDesktopPointer(!point.onPicture);
 }
 
@@ -130,7 +129,7 @@ int ButtonBit(Uint8 button) {
 void WindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      pc::session::QueueClose();
+      session::QueueClose();
       break;
     case SDL_WINDOWEVENT_LEAVE:
       ShowDesktopPointer(true);
@@ -140,7 +139,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
       // button held down for the game.
       if (mouseButtons != 0) {
         mouseButtons = 0;
-        pc::session::QueueMouseButtons(0);
+        session::QueueMouseButtons(0);
       }
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -159,7 +158,7 @@ void WindowEvent(const SDL_WindowEvent& event) {
 bool HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      pc::session::QueueClose();
+      session::QueueClose();
       break;
     case SDL_WINDOWEVENT:
       WindowEvent(event.window);
@@ -189,7 +188,7 @@ bool HandleEvent(const SDL_Event& event) {
                               : mouseButtons & ~bit;
       if (buttons == mouseButtons) break;
       mouseButtons = buttons;
-      pc::session::QueueMouseButtons(buttons);
+      session::QueueMouseButtons(buttons);
       return true;
     }
     default:

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/data_layout.h"
+#include "platform/desktop/host_options.h"
 #include "platform/host.h"
-#include "platform/sdl/data_layout.h"
-#include "platform/sdl/host_options.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "platform/system/system.h"
 
 namespace host {
@@ -23,7 +23,7 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  const std::string refusal = pc::HostRefusal(problem);
+  const std::string refusal = desktop::HostRefusal(problem);
   std::fputs(refusal.c_str(), stderr);
   os::ShowFatalMessage(refusal);
   std::exit(2);
@@ -39,14 +39,15 @@ bool windowOpen = false;
 
 // The host's options, handled before anything starts: help and version
 // end here, and --data-dir makes its directory the one the game starts in.
-pc::HostOptions ReadOptions(int argc, char** argv) {
+desktop::HostOptions ReadOptions(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i]);
-  const pc::ParsedHostOptions parsed = pc::ParseHostOptions(arguments);
-  using Action = pc::ParsedHostOptions::Action;
+  const desktop::ParsedHostOptions parsed =
+      desktop::ParseHostOptions(arguments);
+  using Action = desktop::ParsedHostOptions::Action;
   switch (parsed.action) {
     case Action::ShowHelp:
-      std::fputs(pc::HostUsage().c_str(), stdout);
+      std::fputs(desktop::HostUsage().c_str(), stdout);
       std::exit(0);
     case Action::ShowVersion:
       std::printf("morlex %s\n", MORLEX_VERSION);
@@ -58,7 +59,7 @@ pc::HostOptions ReadOptions(int argc, char** argv) {
   }
   const std::string& directory = parsed.options.dataDirectory;
   if (!directory.empty()) {
-    const std::string problem = pc::CheckDataDirectory(directory);
+    const std::string problem = desktop::CheckDataDirectory(directory);
     if (!problem.empty()) Refuse(problem);
     std::error_code error;
     std::filesystem::current_path(
@@ -88,15 +89,15 @@ void RefuseAnUnseenWindow() {
 
 void Start(int argc, char** argv) {
   os::StartProcess(argc, argv);
-  const pc::HostOptions options = ReadOptions(argc, argv);
-  pc::SetDataLayout(pc::FindDataLayout(pc::BinaryDirectory()));
+  const desktop::HostOptions options = ReadOptions(argc, argv);
+  pc::SetDataLayout(desktop::FindDataLayout(desktop::BinaryDirectory()));
   const sdl::SessionOptions session{options.recordPath, options.replayPath,
                                     options.headless};
   sdl::StartClock();
   std::string error;
   if (options.headless) {
     if (!sdl::StartSession(session, error))
-      Fail(error, pc::session::kReplayRefused);
+      Fail(error, session::kReplayRefused);
     return;
   }
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -123,7 +124,7 @@ void Start(int argc, char** argv) {
 }
 
 void End() {
-  int status = pc::session::Finish();
+  int status = session::Finish();
   sdl::CloseAudio();
   // A fatal message on the graphics page would go with the window at once:
   // the window keeps it, as a DOS screen keeps it after the program, until
@@ -131,7 +132,7 @@ void End() {
   // that the game failed.
   std::string message = pc::TextWrittenInGraphicsMode();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (!message.empty() && windowOpen && !pc::session::Replaying()) {
+  if (!message.empty() && windowOpen && !session::Replaying()) {
     std::fprintf(stderr, "morlex:%s\n", message.c_str());
     sdl::ShowUntilDismissed();
     status = 1;

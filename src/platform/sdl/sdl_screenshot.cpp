@@ -74,7 +74,7 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
                      const std::tm& when, std::string& problem) {
   for (int attempt = 1; attempt < 100; ++attempt) {
     const std::string path =
-        directory + "/" + pc::ScreenshotFileName(when, attempt);
+        directory + "/" + present::ScreenshotFileName(when, attempt);
     std::FILE* file = os::CreateNewFile(path);
     if (!file && errno == EEXIST) continue;
     if (!file) {
@@ -95,11 +95,11 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
 
 void SaveScreenshot() {
   const pc::Frame picture =
-      pc::ScreenshotPicture(ShownPicture(), Geometry().aspect);
+      present::ScreenshotPicture(ShownPicture(), Geometry().aspect);
   if (picture.pixels.empty()) return;
   const std::tm when = os::LocalTime(std::time(nullptr));
   std::string problem = "no pictures or home directory";
-  std::vector<std::string> directories = pc::ScreenshotDirectories(
+  std::vector<std::string> directories = present::ScreenshotDirectories(
       Environment("XDG_PICTURES_DIR"), UserDirsText(), Environment("HOME"));
   const std::string known = os::KnownPicturesFolder();
   if (!known.empty()) directories.insert(directories.begin(), known);

@@ -1,6 +1,6 @@
-// The SDL2 host's side of the session (pc/session.h): real time, sleeping
-// that wakes for window events, and the choice between a live run, perhaps
-// recorded, and a replay in the window or headless.
+// The SDL2 host's side of the session (platform/session/session.h): real time,
+// sleeping that wakes for window events, and the choice between a live run,
+// perhaps recorded, and a replay in the window or headless.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "platform/replay/replay_file.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"
@@ -30,7 +30,7 @@ constexpr std::int64_t kQuietPumpMicros = 1000000;
 // drew goes out first.
 constexpr std::int64_t kLongSleepMicros = 5000;
 
-class WindowOutside final : public pc::session::Outside {
+class Window final : public session::LiveHost {
  public:
   std::int64_t RealMicros() override { return sdl::RealMicros(); }
 
@@ -71,24 +71,24 @@ class WindowOutside final : public pc::session::Outside {
   std::int64_t lastPumpMicros = 0;
 };
 
-WindowOutside window;
-std::unique_ptr<pc::replay::Sandbox> sandbox;
+Window window;
+std::unique_ptr<host::replay::Sandbox> sandbox;
 
 // The replayed game runs in a scratch directory with copies of the data
 // that this game would find, and the high-score file as the recording had
 // it, so that the player's own files stay as they are.
-bool PrepareReplay(const std::string& path, pc::script::Script& recording,
+bool PrepareReplay(const std::string& path, host::script::Script& recording,
                    std::string& error) {
-  if (!pc::replay::ReadRecording(path, recording, error)) return false;
+  if (!host::replay::ReadRecording(path, recording, error)) return false;
   std::vector<std::string> candidates = pc::DataDirectoryCandidates();
   candidates.insert(candidates.begin(), pc::DosCurrentDirectory());
-  const std::string data = pc::replay::FindDataDirectory(candidates);
+  const std::string data = host::replay::FindDataDirectory(candidates);
   if (data.empty()) {
-    error = "cannot find the game's data (" + pc::DataMarker() +
-            ") to replay with";
+    error =
+        "cannot find the game's data (" + pc::DataMarker() + ") to replay with";
     return false;
   }
-  sandbox = std::make_unique<pc::replay::Sandbox>();
+  sandbox = std::make_unique<host::replay::Sandbox>();
   if (!sandbox->Make(data, recording.files, error)) return false;
   if (chdir(sandbox->Directory().c_str()) != 0) {
     error = "cannot enter the replay's scratch directory: " +
@@ -102,27 +102,27 @@ bool PrepareReplay(const std::string& path, pc::script::Script& recording,
 
 bool StartSession(const SessionOptions& options, std::string& error) {
   if (options.replayPath.empty()) {
-    pc::session::LiveSettings settings;
+    session::LiveSettings settings;
     settings.startTimeOfDay = StartWallTimeOfDay();
     settings.gameVersion = MORLEX_VERSION;
     settings.recordingPath = options.recordPath;
-    return pc::session::StartLive(window, settings, error);
+    return session::StartLive(window, settings, error);
   }
-  pc::script::Script recording;
+  host::script::Script recording;
   if (!PrepareReplay(options.replayPath, recording, error)) return false;
-  pc::session::StartReplay(options.headless ? nullptr : &window,
-                           {options.replayPath, MORLEX_VERSION},
-                           std::move(recording));
+  session::StartReplay(options.headless ? nullptr : &window,
+                       {options.replayPath, MORLEX_VERSION},
+                       std::move(recording));
   return true;
 }
 
 }  // namespace sdl
 
-std::int64_t NowMicros() { return pc::session::NowMicros(); }
-double StartTimeOfDay() { return pc::session::StartTimeOfDay(); }
+std::int64_t NowMicros() { return session::NowMicros(); }
+double StartTimeOfDay() { return session::StartTimeOfDay(); }
 
 void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
-  pc::session::Wait(kind, deadlineMicros, repeats);
+  session::Wait(kind, deadlineMicros, repeats);
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "platform/present/area_memory.h"
 #include "platform/present/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
 
 namespace host::sdl {
 namespace {
@@ -22,11 +23,11 @@ constexpr std::int64_t kPresentGapMicros = 6000;
 SDL_Window* window = nullptr;
 // The window's framebuffer is our own (on a Wayland compositor), not SDL's.
 bool ownFramebuffer = false;
-pc::PixelAspect aspect = pc::PixelAspect::Classic;
+present::PixelAspect aspect = present::PixelAspect::Classic;
 
 pc::DisplayOutput display;
-pc::PictureScaler scaler;
-pc::AreaMemory memory;
+present::PictureScaler scaler;
+present::AreaMemory memory;
 std::vector<std::uint32_t> scaled;  // for a window of another pixel format
 // Drawn into the framebuffer, not yet sent to the window system.
 std::vector<SDL_Rect> unsent;
@@ -61,7 +62,7 @@ std::uint8_t* PictureOrigin(SDL_Surface* surface, const pc::Rect& shown) {
 // Scales `area` of the picture into the window surface, where the picture
 // lies at `shown`.
 void PutArea(SDL_Surface* surface, const pc::Rect& shown,
-             const pc::PictureScaler::Area& area) {
+             const present::PictureScaler::Area& area) {
   const std::uint32_t* frame = display.Picture().pixels.data();
   std::uint8_t* origin = PictureOrigin(surface, shown);
   if (TakesFramePixels(surface)) {
@@ -84,8 +85,9 @@ void PutArea(SDL_Surface* surface, const pc::Rect& shown,
 
 // The shown pixels that a changed rectangle of the picture reaches, put
 // into the window surface; a blinking line's two pictures come from memory.
-pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
-                                   const pc::Rect& changed) {
+present::PictureScaler::Area PutChanged(SDL_Surface* surface,
+                                        const pc::Rect& shown,
+                                        const pc::Rect& changed) {
   if (TakesFramePixels(surface))
     return memory
         .PutChanged(
@@ -93,7 +95,7 @@ pc::PictureScaler::Area PutChanged(SDL_Surface* surface, const pc::Rect& shown,
             reinterpret_cast<std::uint32_t*>(PictureOrigin(surface, shown)),
             surface->pitch / 4)
         .area;
-  const pc::PictureScaler::Area area =
+  const present::PictureScaler::Area area =
       scaler.Reached(changed.x, changed.y, changed.x + changed.width - 1,
                      changed.y + changed.height - 1);
   if (area.right > area.left && area.bottom > area.top)
@@ -114,7 +116,7 @@ void DrawChanges(bool whole) {
   if (!surface) return;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
-  const pc::Rect shown = pc::FitPicture(surface->w, surface->h, aspect);
+  const pc::Rect shown = present::FitPicture(surface->w, surface->h, aspect);
   const std::vector<pc::Rect>& changed = display.Update(whole);
   const pc::Frame& frame = display.Picture();
   whole =
@@ -130,7 +132,8 @@ void DrawChanges(bool whole) {
     unsent.clear();
   } else {
     for (const pc::Rect& rect : changed) {
-      const pc::PictureScaler::Area area = PutChanged(surface, shown, rect);
+      const present::PictureScaler::Area area =
+          PutChanged(surface, shown, rect);
       if (area.right <= area.left || area.bottom <= area.top) continue;
       if (!unsentWhole)
         unsent.push_back({shown.x + area.left, shown.y + area.top,
@@ -185,18 +188,18 @@ bool OpenWindow(const WindowSettings& settings) {
   SDL_Rect usable{0, 0, 1280, 960};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
     SDL_GetDisplayBounds(0, &usable);
-  const int scale = settings.scale > 0
-                        ? settings.scale
-                        : pc::LargestWholeScale(usable.w, usable.h, aspect);
+  const int scale = settings.scale > 0 ? settings.scale
+                                       : present::LargestWholeScale(
+                                             usable.w, usable.h, aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window =
       SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       pc::PictureUnitWidth(aspect) * scale,
-                       pc::PictureUnitHeight(aspect) * scale, flags);
+                       present::PictureUnitWidth(aspect) * scale,
+                       present::PictureUnitHeight(aspect) * scale, flags);
   if (!window) return false;
-  SDL_SetWindowMinimumSize(window, pc::PictureUnitWidth(aspect),
-                           pc::PictureUnitHeight(aspect));
+  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
   FindWindowSystemConnection(window);
   ChooseFramebuffer();
   return Framebuffer() != nullptr;
@@ -250,8 +253,8 @@ void ToggleFullscreen() {
   presentNeeded = true;
 }
 
-pc::WindowGeometry Geometry() {
-  pc::WindowGeometry geometry;
+present::WindowGeometry Geometry() {
+  present::WindowGeometry geometry;
   geometry.aspect = aspect;
   if (!window) return geometry;
   SDL_GetWindowSize(window, &geometry.windowWidth, &geometry.windowHeight);

@@ -6,8 +6,6 @@
 // are still: no animation frame, no interval.
 Module['page'] = (function() {
   'use strict';
-  const kLongPressMs = 400;
-  const kStillPixels = 10;  // CSS pixels a held finger may wander
   const kAudioLeadSeconds = 0.02;
   const kAudioRestMs = 3000;
   const kPersistDirectory = '/persist';
@@ -16,14 +14,13 @@ Module['page'] = (function() {
   const recording = query.get('record') === '1';
   const events = [];
   let wake = null;
-  let stage, canvas, context, typing;
+  let stage, canvas, context;
   let image = null;
   let audio = null;      // the AudioContext, once the player has acted
   let audioNext = 0;     // when the next block starts, in context time
   let audioPlaying = 0;  // blocks scheduled and not yet ended
   let audioRest = null;  // lets the context go once it has been quiet
   let mouseButtons = 0;
-  let touch = null;  // the finger that may become a tap or a long press
   let syncing = false, syncAgain = false, filesChanged = false;
 
   const state = {
@@ -71,48 +68,16 @@ Module['page'] = (function() {
     }, kAudioRestMs);
   }
 
+  // Where the canvas would show the pointer's spot unzoomed (touch.js).
   function pointerPoint(event) {
-    return [Math.floor(event.clientX), Math.floor(event.clientY)];
+    const [x, y] = Module.touch.pointPlaced(event.clientX, event.clientY);
+    return [Math.floor(x), Math.floor(y)];
   }
 
   function setButtons(buttons) {
     if (buttons === mouseButtons) return;
     mouseButtons = buttons;
     push(['buttons', buttons]);
-  }
-
-  // A finger: a tap is a left click, a long press held still a right click.
-  function touchDown(event) {
-    const [x, y] = pointerPoint(event);
-    push(['move', x, y]);
-    const timer = setTimeout(() => {
-      if (!touch || touch.id !== event.pointerId) return;
-      touch.pressed = true;
-      push(['buttons', 2]);
-      push(['buttons', 0]);
-    }, kLongPressMs);
-    touch = {id: event.pointerId, x, y, timer, pressed: false, moved: false};
-  }
-
-  function touchMove(event) {
-    if (!touch || touch.id !== event.pointerId) return;
-    const [x, y] = pointerPoint(event);
-    if (Math.hypot(x - touch.x, y - touch.y) <= kStillPixels) return;
-    touch.moved = true;
-    clearTimeout(touch.timer);
-    push(['move', x, y]);
-  }
-
-  function touchUp(event, cancelled) {
-    if (!touch || touch.id !== event.pointerId) return;
-    clearTimeout(touch.timer);
-    if (!cancelled && !touch.pressed && !touch.moved) {
-      push(['buttons', 1]);
-      push(['buttons', 0]);
-      // The text screen asks for keys, which a phone has only on screen.
-      if (showsTextScreen() && typing) typing.focus({preventScroll: true});
-    }
-    touch = null;
   }
 
   function onPointer(event) {
@@ -122,30 +87,12 @@ Module['page'] = (function() {
       if (stage.setPointerCapture) stage.setPointerCapture(event.pointerId);
     }
     if (event.pointerType === 'touch') {
-      if (!event.isPrimary) return;
-      if (event.type === 'pointerdown')
-        touchDown(event);
-      else if (event.type === 'pointermove')
-        touchMove(event);
-      else
-        touchUp(event, event.type === 'pointercancel');
+      Module.touch.onFinger(event);
       return;
     }
     const [x, y] = pointerPoint(event);
     push(['move', x, y]);
     setButtons(event.type === 'pointercancel' ? 0 : event.buttons & 7);
-  }
-
-  // The graphics screen is 320 pixels across; the text screen is wider.
-  function showsTextScreen() {
-    return canvas.width !== 320;
-  }
-
-  // What an on-screen keyboard typed into the typing field; a real
-  // keyboard's keys come as keydown instead.
-  function onTyped() {
-    for (const character of typing.value) push(['key', character]);
-    typing.value = '';
   }
 
   function toggleFullscreen() {
@@ -164,9 +111,14 @@ Module['page'] = (function() {
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    // The browser keeps its own shortcuts; an on-screen keyboard's keys
-    // come as typed text.
+    // The browser keeps its own shortcuts.
     if (event.ctrlKey || event.metaKey || event.altKey) return;
+    // The game needs no Tab, which moves between the page's own buttons;
+    // a focused button keeps the keys that press it.
+    if (event.key === 'Tab') return;
+    if ((event.key === 'Enter' || event.key === ' ') &&
+        event.target instanceof HTMLButtonElement)
+      return;
     if (event.key === 'Unidentified' || event.key === 'Process' ||
         event.isComposing)
       return;
@@ -189,10 +141,9 @@ Module['page'] = (function() {
     document.addEventListener('fullscreenchange', () => push(['resize']));
     // A release that happens elsewhere never comes here.
     window.addEventListener('blur', () => setButtons(0));
-    typing = document.getElementById('typing');
-    if (typing) typing.addEventListener('input', onTyped);
     const button = document.getElementById('fullscreen');
     if (button) button.addEventListener('click', toggleFullscreen);
+    Module.touch.install({stage, canvas, push, startAudio});
   }
 
   // The player's files: IndexedDB under /persist, read before the game
@@ -334,8 +285,6 @@ Module['page'] = (function() {
         canvas.width = width;
         canvas.height = height;
         image = null;
-        if (!showsTextScreen() && typing && document.activeElement === typing)
-          typing.blur();
       }
       const bytes = width * height * 4;
       if (!image || image.data.buffer !== HEAPU8.buffer ||
@@ -344,7 +293,10 @@ Module['page'] = (function() {
             new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), width, height);
       context.putImageData(image, 0, 0, x, y, w, h);
       ++state.drawnRects;
-      if (!state.firstPictureMs) state.firstPictureMs = performance.now();
+      if (!state.firstPictureMs) {
+        state.firstPictureMs = performance.now();
+        if (Module['onFirstPicture']) Module['onFirstPicture']();
+      }
     },
 
     // For tests: a file of the page's file system as text, and a stored
@@ -419,6 +371,8 @@ Module['page'] = (function() {
     // The program has ended: the last screen stays, with a way back in.
     end(status, message) {
       state.ended = true;
+      // The game no longer draws its own pointer.
+      canvas.classList.add('ended');
       if (message) console.error('morlex:' + message);
       const panel = document.getElementById('ended');
       if (panel) {

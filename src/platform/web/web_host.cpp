@@ -1,7 +1,7 @@
-// The web host: the session's live run (sdl/session.h) in a browser page.
-// Its wait points hand control back to the page (Asyncify) and sleep there
-// until an event, the next blink or the machine's own deadline, so that a
-// tab whose picture and sound are still costs nothing.
+// The web host: the session's live run (platform/session/session.h) in a
+// browser page. Its waits hand control back to the page (Asyncify) and
+// sleep there until an event, the next blink or the machine's own deadline,
+// so that a tab whose picture and sound are still costs nothing.
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
@@ -11,7 +11,7 @@
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
 #define MORLEX_VERSION "unknown"
@@ -25,7 +25,7 @@ namespace {
 // drew goes out first.
 constexpr std::int64_t kLongSleepMicros = 5000;
 
-class PageOutside final : public pc::session::Outside {
+class Page final : public session::LiveHost {
  public:
   std::int64_t RealMicros() override { return web::RealMicros(); }
 
@@ -44,7 +44,7 @@ class PageOutside final : public pc::session::Outside {
   }
 };
 
-PageOutside page;
+Page page;
 
 }  // namespace
 }  // namespace web
@@ -65,30 +65,30 @@ void Start(int, char**) {
   page_install();
   web::PrepareFiles();
   web::PlaceCanvas();
-  pc::session::LiveSettings settings;
+  session::LiveSettings settings;
   settings.startTimeOfDay = web::StartWallTimeOfDay();
   settings.gameVersion = MORLEX_VERSION;
   if (page_records()) settings.recordingPath = web::kRecordingPath;
   std::string error;
-  if (!pc::session::StartLive(web::page, settings, error)) {
+  if (!session::StartLive(web::page, settings, error)) {
     std::fprintf(stderr, "morlex: %s\n", error.c_str());
     page_end(1, error.c_str());
     page_halt();
   }
 }
 
-std::int64_t NowMicros() { return pc::session::NowMicros(); }
-double StartTimeOfDay() { return pc::session::StartTimeOfDay(); }
+std::int64_t NowMicros() { return session::NowMicros(); }
+double StartTimeOfDay() { return session::StartTimeOfDay(); }
 
 void Wait(WaitKind kind, std::int64_t deadlineMicros, int repeats) {
   web::SetWaitingForInput(kind == WaitKind::Input);
-  pc::session::Wait(kind, deadlineMicros, repeats);
+  session::Wait(kind, deadlineMicros, repeats);
 }
 
 // The page keeps the last screen, and a fatal message with it, as a DOS
 // screen keeps it after the program; a control on the page starts again.
 void End() {
-  int status = pc::session::Finish();
+  int status = session::Finish();
   std::string message = pc::TextWrittenInGraphicsMode();
   while (!message.empty() && message.back() == '\n') message.pop_back();
   if (!message.empty()) status = 1;

@@ -1,8 +1,9 @@
-// The page's events into the machine, through the session (sdl/session.h)
-// as the desktop's are: the pointer mapped window -> picture -> driver
-// units by the desktop's own mapping, the buttons as the driver's bits, and
-// keys as a DOS keyboard gives them. The page turns a finger's tap and long
-// press into button changes before they come here.
+// The page's events into the machine, through the session
+// (platform/session/session.h) as the desktop's are: the pointer mapped
+// window -> picture -> driver units by the desktop's own mapping, the
+// buttons as the driver's bits, and keys as a DOS keyboard gives them. The
+// page turns a finger's tap and long press into button changes before they
+// come here.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 
 #include "platform/present/typed_text.h"
 #include "platform/present/viewport.h"
-#include "platform/sdl/session.h"
+#include "platform/session/session.h"
 #include "platform/web/web_host.h"
 
 namespace host::web {
@@ -56,9 +57,9 @@ std::string DosKeyFor(std::string_view name) {
   if (extended != std::end(kExtendedKeys))
     return std::string(1, '\0') + static_cast<char>(extended->scanCode);
   const char* text = name.data();
-  const char32_t character = pc::NextCharacter(text);
+  const char32_t character = present::NextCharacter(text);
   if (text != name.data() + name.size()) return "";
-  const int code = pc::Cp437Code(character);
+  const int code = present::Cp437Code(character);
   return code < 0 ? "" : std::string(1, static_cast<char>(code));
 }
 
@@ -72,17 +73,17 @@ void PumpEvents() {
       case kNone:
         return;
       case kMove: {
-        const pc::PicturePoint point =
-            pc::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
-        pc::session::QueueMouseMove(point.driverX, point.driverY);
+        const present::PicturePoint point =
+            present::MapWindowPoint(Geometry(), numbers[0], numbers[1]);
+        session::QueueMouseMove(point.driverX, point.driverY);
         break;
       }
       case kButtons:
-        pc::session::QueueMouseButtons(numbers[0] & 7);
+        session::QueueMouseButtons(numbers[0] & 7);
         return;
       case kKey: {
         const std::string key = DosKeyFor(text);
-        if (!key.empty()) pc::session::QueueKey(key);
+        if (!key.empty()) session::QueueKey(key);
         break;
       }
       case kResize:

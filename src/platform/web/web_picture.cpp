@@ -50,21 +50,21 @@ void Convert(const pc::Frame& frame, const pc::Rect& rect) {
 
 }  // namespace
 
-pc::WindowGeometry Geometry() {
+present::WindowGeometry Geometry() {
   int size[4] = {};
   page_size(size);
-  pc::WindowGeometry geometry;
+  present::WindowGeometry geometry;
   geometry.windowWidth = size[0];
   geometry.windowHeight = size[1];
   geometry.drawableWidth = size[2];
   geometry.drawableHeight = size[3];
-  geometry.aspect = pc::PixelAspect::Classic;
+  geometry.aspect = present::PixelAspect::Classic;
   return geometry;
 }
 
 void PlaceCanvas() {
-  const pc::WindowGeometry geometry = Geometry();
-  const pc::Rect shown = pc::FitPicture(
+  const present::WindowGeometry geometry = Geometry();
+  const pc::Rect shown = present::FitPicture(
       geometry.drawableWidth, geometry.drawableHeight, geometry.aspect);
   const double pointsPerPixel =
       geometry.drawableWidth > 0

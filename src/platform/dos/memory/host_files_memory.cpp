@@ -8,7 +8,7 @@
 
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/host_files.h"
-#include "platform/dos/memory/memory_drive.h"
+#include "platform/dos/memory_drive.h"
 
 namespace pc {
 namespace {
