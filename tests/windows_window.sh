@@ -2,8 +2,9 @@
 # The Windows program under Wine shows, pixel for pixel, what the Linux
 # program's X11 window shows on the same X server: the title page after
 # the sound question's key, the menu after the dissolve, the high-score
-# page, the mine-count dialog and a board with a flag, each reached by the
-# same keys and clicks; QUIT ends it with status 0. Its sound reaches
+# page, the menu in fullscreen after F11 and in the window again after
+# Alt+Enter, the mine-count dialog and a board with a flag, each reached by
+# the same keys and clicks; QUIT ends it with status 0. Its sound reaches
 # Wine's audio device, and the high-score file that the high-score page
 # makes lands in the player's application data, not beside the program.
 # Wine runs in a prefix of its own here, its server started once the X
@@ -49,7 +50,39 @@ visit_scores() {
   pointer_to_corner
 }
 
-SDL_AUDIODRIVER=dummy "$linux_morlex" --scale=4 >"$work/out" 2>&1 &
+# await_window_size WxH: waits up to 10 s for the game's window to have
+# that size, and reads its place again.
+await_window_size() {
+  for _ in $(seq 50); do
+    window_geometry && [ "${width}x$height" = "$1" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# The menu in fullscreen by F11, letterboxed on the whole screen, and back
+# in the window by Alt+Enter.
+fullscreen_and_back() {
+  xdotool key F11
+  await_window_size 1280x1024 || fail "F11 made no fullscreen window (${width}x$height)"
+  top=$((top + 32)) height=960
+  pointer_to_corner
+  expect_reference menu "the menu in fullscreen after F11"
+  xdotool key alt+Return
+  await_window_size 1280x960 || fail "Alt+Enter did not bring the window back"
+  pointer_to_corner
+  expect_reference menu "the menu in the window again after Alt+Enter"
+}
+scores_and_fullscreen() {
+  visit_scores "$1"
+  fullscreen_and_back
+}
+
+# The Linux program plays on a copy of its data, where its high-score page
+# writes the score file instead of into the Linux build.
+mkdir -p "$work/data"
+cp "$(dirname "$linux_morlex")"/data/*.{FNT,DSC,mrx} "$work/data/"
+(cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$linux_morlex" --scale=4) >"$work/out" 2>&1 &
 game=$!
 await_game_window || fail "no X11 window of the Linux program"
 [ "${width}x$height" = 1280x960 ] || fail "the X11 window is ${width}x$height, not 1280x960"
@@ -66,7 +99,7 @@ await_game_window 120 || fail "no window of the Windows program"
 [ "${width}x$height" = 1280x960 ] || fail "the Windows window is ${width}x$height, not 1280x960"
 # Without a window manager nobody gives Wine's window the keyboard.
 xdotool windowfocus "$window"
-play expect visit_scores 1
+play expect scores_and_fullscreen 1
 
 [ "$(tr -d '\000' <"$wine_sound" | head -c 4096 | wc -c)" -ge 4096 ] ||
   fail "no sound reached Wine's audio device ($(stat -c %s "$wine_sound") bytes)"

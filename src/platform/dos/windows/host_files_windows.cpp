@@ -304,29 +304,52 @@ std::string ProgramFile() {
   }
 }
 
-// Windows' permissions are access lists that only an attempt reads as the
-// system does: a file made and gone again at once.
+// Whether this process's token may add files to the directory and remove
+// them, as the directory's access list says, on a volume that takes writes.
 bool IsWritableDirectory(const std::string& directory) {
-  const DWORD attributes = GetFileAttributesW(Wide(directory).c_str());
+  const std::wstring name = Wide(directory);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return false;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const std::string probe = Join(
-        directory, ".morlex-probe-" + std::to_string(GetCurrentProcessId()) +
-                       "-" + std::to_string(++replacementSerial));
-    const HANDLE file = CreateFileW(
-        Wide(probe).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN |
-            FILE_FLAG_DELETE_ON_CLOSE,
-        nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  return false;
+  std::array<wchar_t, MAX_PATH + 1> volume{};
+  DWORD volumeFlags = 0;
+  if (GetVolumePathNameW(name.c_str(), volume.data(),
+                         static_cast<DWORD>(volume.size())) &&
+      GetVolumeInformationW(volume.data(), nullptr, 0, nullptr, nullptr,
+                            &volumeFlags, nullptr, 0) &&
+      (volumeFlags & FILE_READ_ONLY_VOLUME))
+    return false;
+  constexpr SECURITY_INFORMATION kWhat = OWNER_SECURITY_INFORMATION |
+                                         GROUP_SECURITY_INFORMATION |
+                                         DACL_SECURITY_INFORMATION;
+  DWORD needed = 0;
+  GetFileSecurityW(name.c_str(), kWhat, nullptr, 0, &needed);
+  std::vector<unsigned char> descriptor(needed);
+  if (needed == 0 || !GetFileSecurityW(name.c_str(), kWhat, descriptor.data(),
+                                       needed, &needed))
+    return true;  // no access list to read: the write itself will tell
+  HANDLE process = nullptr, token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY,
+                        &process))
+    return true;
+  const bool duplicated =
+      DuplicateToken(process, SecurityImpersonation, &token) != 0;
+  CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE,
+                             FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  DWORD wanted = FILE_ADD_FILE | FILE_DELETE_CHILD | FILE_TRAVERSE;
+  MapGenericMask(&wanted, &mapping);
+  PRIVILEGE_SET privileges{};
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL checked =
+      AccessCheck(descriptor.data(), token, wanted, &mapping, &privileges,
+                  &privilegesSize, &granted, &allowed);
+  CloseHandle(token);
+  return !checked || allowed;
 }
 
 // The new directory takes the access list its parent hands down; below the
