@@ -1,5 +1,5 @@
 /* Start-up to the first frame, measured alike for any X program:
- *   first_frame [-t SECONDS] COMMAND [ARGUMENTS...]
+ *   first_frame [-t SECONDS] [-w WINDOW] COMMAND [ARGUMENTS...]
  * starts the command and watches the top-level windows that appear on the
  * root window, reading each mapped one back about every millisecond, until
  * one shows more than one colour. Then it prints one line,
@@ -11,6 +11,10 @@
  * frame within the time limit (10 s) the command is ended and the probe
  * fails. The root window is cleared to black first, since a window that
  * has drawn nothing shows what lies beneath it.
+ * With -w, the frame is looked for in the given window that exists already
+ * (a Wayland compositor's output on the X server, where the command's
+ * window appears): the first read of it that has pixels neither black nor
+ * as they were before the command started; WINDOW in the line is that one.
  * Build: cc -O2 -o first_frame first_frame.c -lX11 */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -117,6 +121,30 @@ static int MoreThanOneColour(XImage* image) {
   return 0;
 }
 
+static XImage* before = NULL; /* the -w window before the command */
+
+static XImage* ReadWhole(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return NULL;
+  return XGetImage(display, window, 0, 0, (unsigned)attributes.width,
+                   (unsigned)attributes.height, AllPlanes, ZPixmap);
+}
+
+static int ShowsANewFrame(Display* display, Window window) {
+  XImage* now = ReadWhole(display, window);
+  if (!now) return 0;
+  const unsigned long mask = now->red_mask | now->green_mask | now->blue_mask;
+  int shows = 0;
+  if (now->width == before->width && now->height == before->height)
+    for (int y = 0; y < now->height && !shows; y += 2)
+      for (int x = 0; x < now->width && !shows; x += 2) {
+        const unsigned long pixel = XGetPixel(now, x, y) & mask;
+        shows = pixel != 0 && pixel != (XGetPixel(before, x, y) & mask);
+      }
+  XDestroyImage(now);
+  return shows;
+}
+
 /* Reads the part of the window that lies on the screen (the server refuses
  * a read beyond it). */
 static int ShowsAFrame(Display* display, const Watched* w) {
@@ -150,13 +178,21 @@ static int WaitForChild(void) {
 
 int main(int argc, char** argv) {
   double limitSeconds = 10;
+  Window existing = None;
   int first = 1;
-  if (argc > 2 && strcmp(argv[1], "-t") == 0) {
-    limitSeconds = atof(argv[2]);
-    first = 3;
+  for (;;) {
+    if (first + 1 < argc && strcmp(argv[first], "-t") == 0)
+      limitSeconds = atof(argv[first + 1]);
+    else if (first + 1 < argc && strcmp(argv[first], "-w") == 0)
+      existing = (Window)strtoul(argv[first + 1], NULL, 0);
+    else
+      break;
+    first += 2;
   }
   if (first >= argc) {
-    fprintf(stderr, "usage: first_frame [-t SECONDS] COMMAND [ARGUMENTS...]\n");
+    fprintf(stderr,
+            "usage: first_frame [-t SECONDS] [-w WINDOW] COMMAND "
+            "[ARGUMENTS...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -166,9 +202,15 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(IgnoreError);
   const Window root = DefaultRootWindow(display);
-  XSetWindowBackground(display, root,
-                       BlackPixel(display, DefaultScreen(display)));
-  XClearWindow(display, root);
+  if (existing != None && !(before = ReadWhole(display, existing))) {
+    fprintf(stderr, "first_frame: cannot read window 0x%lx\n", existing);
+    return 2;
+  }
+  if (existing == None) {
+    XSetWindowBackground(display, root,
+                         BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+  }
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, False);
   fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
@@ -197,13 +239,19 @@ int main(int argc, char** argv) {
   const int64_t limit = start + (int64_t)(limitSeconds * 1e9);
   int64_t nextPoll = start;
   const Watched* shown = NULL;
+  Watched existingShown;
+  memset(&existingShown, 0, sizeof existingShown);
   while (!shown) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
       Note(&event);
     }
-    for (int i = 0; i < watchedCount && !shown; ++i)
+    if (existing != None && ShowsANewFrame(display, existing)) {
+      existingShown.id = existing;
+      shown = &existingShown;
+    }
+    for (int i = 0; i < watchedCount && !shown && existing == None; ++i)
       if (watched[i].mapped && watched[i].usable &&
           ShowsAFrame(display, &watched[i]))
         shown = &watched[i];

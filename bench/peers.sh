@@ -7,16 +7,24 @@
 #              back each millisecond until it shows more than one colour
 #   idle       CPU while nobody touches it, 10 s (MORLEX at the sound
 #              question, the title, the menu and the board)
-#   motion     CPU while the pointer sweeps over the window, 10 s
+#   motion     CPU while the pointer sweeps over the window, 10 s at 125
+#              moves a second (an office mouse) and 10 s at 1,000 (a gaming
+#              mouse), sent through XTEST by bench/pointer_motion.c
 #   peak RSS   the most resident memory it reached
 # CPU is read from the scheduler's nanosecond counters of every thread, as
 # a percentage of one core. MORLEX runs at twice the picture's size
 # (640 x 480), near the peers' own window sizes, so that every window costs
-# the screenshots about the same. Prints each run and then the medians, with
-# MORLEX's ratio to each peer.
+# the screenshots about the same; its start-up is measured once more with a
+# sound server running (PulseAudio on a private runtime folder), where the
+# sound device is opened only at the first sound, and, when the benchmark
+# runs as root, as a player (an unprivileged user of its own home), whose
+# X input method keeps the compose table parsed in the game's cache folder
+# (the display library keeps no such cache for root). Prints each run and
+# then the medians, with MORLEX's ratio to each peer.
 #   bench/peers.sh [MORLEX_BINARY] [RUNS]
-# The peers come from Debian (not needed by make test):
-#   apt-get install xdemineur sgt-puzzles gnome-mines
+# PEERS="xdemineur sgt-mines gnome-mines" names the peers to run ("" for
+# MORLEX alone). They come from Debian: scripts/setup.sh bench installs
+# them (make test does not need them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 morlex=${1:-$here/build/morlex}
@@ -25,7 +33,7 @@ runs=${2:-5}
 case $runs in '' | *[!0-9]*) runs=5 ;; esac
 seconds=10
 
-for tool in Xvfb xauth xdotool xwininfo import convert cc; do
+for tool in Xvfb xauth xdotool xwininfo import convert cc pulseaudio pactl; do
   command -v "$tool" >/dev/null || {
     echo "peers: $tool is not installed" >&2
     exit 1
@@ -35,14 +43,23 @@ done
   echo "peers: no MORLEX binary at $morlex (make build first)" >&2
   exit 1
 }
+work=$(mktemp -d)
 declare -A command=(
-  [morlex]="$morlex --scale=2"
+  [morlex]="env SDL_AUDIODRIVER=dummy $morlex --scale=2"
+  [morlex-pulse]="env SDL_AUDIODRIVER=pulseaudio $morlex --scale=2"
   [xdemineur]=/usr/games/xdemineur
   [sgt-mines]=/usr/games/sgt-mines
   [gnome-mines]=/usr/games/gnome-mines
 )
-programs=(morlex)
-for peer in xdemineur sgt-mines gnome-mines; do
+programs=(morlex morlex-pulse)
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  programs+=(morlex-player)
+  command[morlex-player]="setpriv --reuid=65534 --regid=65534 --clear-groups \
+env HOME=$work/player XDG_CACHE_HOME=$work/player/.cache \
+XDG_DATA_HOME=$work/player/.local/share XDG_CONFIG_HOME=$work/player/.config \
+XAUTHORITY=$work/player/x_authority SDL_AUDIODRIVER=dummy $morlex --scale=2"
+fi
+for peer in ${PEERS-xdemineur sgt-mines gnome-mines}; do
   if [ -x "${command[$peer]}" ]; then
     programs+=("$peer")
   else
@@ -50,18 +67,24 @@ for peer in xdemineur sgt-mines gnome-mines; do
   fi
 done
 
-work=$(mktemp -d)
 pid=""
 watcher=""
+sound_server=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
+  [ -n "$sound_server" ] && kill "$sound_server" 2>/dev/null &&
+    wait "$sound_server" 2>/dev/null
   stop_x_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
   echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
+  exit 1
+}
+cc -O2 -o "$work/pointer_motion" "$here/bench/pointer_motion.c" -lXtst -lX11 || {
+  echo "peers: bench/pointer_motion.c did not build (libxtst-dev)" >&2
   exit 1
 }
 # shellcheck source=../tests/support/x_display.sh
@@ -73,6 +96,32 @@ start_x_display || {
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
+if [[ " ${programs[*]} " == *" morlex-player "* ]]; then
+  chmod 755 "$work"
+  mkdir -m 755 "$work/player"
+  chown 65534:65534 "$work/player"
+  install -m 644 "$XAUTHORITY" "$work/player/x_authority"
+fi
+
+# The sound server: a sink that plays into nothing, on a private socket.
+export PULSE_RUNTIME_PATH=$work/pulse PULSE_SERVER=unix:$work/pulse/native
+mkdir -p "$PULSE_RUNTIME_PATH"
+cat >"$work/pulse.pa" <<EOF
+load-module module-null-sink sink_name=speakers
+load-module module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1
+EOF
+pulseaudio -n -F "$work/pulse.pa" --daemonize=no --exit-idle-time=-1 \
+  --use-pid-file=no >"$work/pulse.log" 2>&1 &
+sound_server=$!
+for _ in $(seq 100); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+pactl info >/dev/null 2>&1 || {
+  echo "peers: the sound server did not start" >&2
+  cat "$work/pulse.log" >&2
+  exit 1
+}
 
 now_ns() { date +%s%N; }
 
@@ -96,19 +145,10 @@ cpu_percent_over() {  # pid, then a command to run meanwhile
 
 idle() { sleep "$seconds"; }
 
-# The pointer sweeps to and fro over the window, 50 moves a second.
+# The pointer sweeps to and fro over the window, $1 moves a second.
 sweep() {
-  local x y end
-  end=$(($(now_ns) + seconds * 1000000000))
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  local i=0
-  while [ "$(now_ns)" -lt "$end" ]; do
-    x=$((X + 5 + (i * 7) % (WIDTH - 10)))
-    y=$((Y + 5 + (i * 3) % (HEIGHT - 10)))
-    xdotool mousemove "$x" "$y"
-    i=$((i + 1))
-    sleep 0.02
-  done
+  "$work/pointer_motion" "$1" "$seconds" "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 
 # Launches a program under the probe and waits for its first frame with
@@ -143,6 +183,13 @@ reached() {
   exit 1
 }
 
+# A player's start fills the game's cache folder once; the runs measure
+# the starts after it.
+if [[ " ${programs[*]} " == *" morlex-player "* ]]; then
+  launch morlex-player
+  finish
+fi
+
 results=$work/results
 : >"$results"
 for run in $(seq "$runs"); do
@@ -157,6 +204,12 @@ for run in $(seq "$runs"); do
   fi
   for name in "${order[@]}"; do
     launch "$name"
+    if [ "$name" = morlex-pulse ] || [ "$name" = morlex-player ]; then
+      finish
+      echo "$name $startup" >>"$results"
+      printf 'run %d %-12s start-up %6.3f s\n' "$run" "$name" "$startup"
+      continue
+    fi
     sleep 2
     if [ "$name" = morlex ]; then
       idle_question=$(cpu_percent_over "$pid" idle)
@@ -180,11 +233,12 @@ for run in $(seq "$runs"); do
     else
       idle=$(cpu_percent_over "$pid" idle)
     fi
-    motion=$(cpu_percent_over "$pid" sweep)
+    motion=$(cpu_percent_over "$pid" sweep 125)
+    fast_motion=$(cpu_percent_over "$pid" sweep 1000)
     finish
-    echo "$name $startup $idle $motion $rss" >>"$results"
-    printf 'run %d %-12s start-up %6.3f s  idle %8.4f %%  motion %7.3f %%  peak RSS %6.1f MiB\n' \
-      "$run" "$name" "$startup" "$idle" "$motion" "$rss"
+    echo "$name $startup $idle $motion $rss $fast_motion" >>"$results"
+    printf 'run %d %-12s start-up %6.3f s  idle %8.4f %%  motion %7.3f %% (1,000/s %7.3f %%)  peak RSS %6.1f MiB\n' \
+      "$run" "$name" "$startup" "$idle" "$motion" "$fast_motion" "$rss"
   done
 done
 
@@ -194,10 +248,11 @@ median() {  # name, column
 }
 echo
 echo "medians of $runs runs (CPU in % of one core):"
-printf '%-12s %10s %10s %10s %10s\n' program start-up/s idle/% motion/% RSS/MiB
+printf '%-12s %10s %10s %10s %11s %10s\n' program start-up/s idle/% motion/% motion1000/% RSS/MiB
 for name in "${programs[@]}"; do
-  printf '%-12s %10s %10s %10s %10s\n' "$name" "$(median "$name" 2)" \
-    "$(median "$name" 3)" "$(median "$name" 4)" "$(median "$name" 5)"
+  printf '%-12s %10s %10s %10s %11s %10s\n' "$name" "$(median "$name" 2)" \
+    "$(median "$name" 3)" "$(median "$name" 4)" "$(median "$name" 6)" \
+    "$(median "$name" 5)"
 done
 printf 'MORLEX idle at the sound question %s %%, title %s %%, menu %s %%, board %s %%\n' \
   "$(median morlex-states 2)" "$(median morlex-states 3)" \
@@ -205,11 +260,11 @@ printf 'MORLEX idle at the sound question %s %%, title %s %%, menu %s %%, board 
 echo
 echo "MORLEX / peer:"
 for name in "${programs[@]}"; do
-  [ "$name" = morlex ] && continue
+  case $name in morlex*) continue ;; esac
   ratio() {
     awk -v a="$(median morlex "$1")" -v b="$(median "$name" "$1")" \
       'BEGIN {if (b > 0) printf "%.3f", a / b; else print "-"}'
   }
-  printf '%-12s start-up %s  idle %s  motion %s  RSS %s\n' "$name" \
-    "$(ratio 2)" "$(ratio 3)" "$(ratio 4)" "$(ratio 5)"
+  printf '%-12s start-up %s  idle %s  motion %s (1,000/s %s)  RSS %s\n' "$name" \
+    "$(ratio 2)" "$(ratio 3)" "$(ratio 4)" "$(ratio 6)" "$(ratio 5)"
 done

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The real window's CPU use on a Wayland compositor beside the same on a
-# bare X server, at twice the picture's size (640 x 480) as bench/peers.sh
-# runs it: idle 10 s at the sound question, the title, the menu and the
-# board, then 10 s of the pointer sweeping over the board, 50 moves a
-# second; with the process's threads at the board. The compositor is
+# The real window on a Wayland compositor beside the same on a bare X
+# server, at twice the picture's size (640 x 480) as bench/peers.sh runs
+# it: the launch to the first picture (bench/first_frame.c, on Wayland in
+# the compositor's output), CPU idle 10 s at the sound question, the title,
+# the menu and the board, then 10 s of the pointer sweeping over the board
+# at 125 and at 1,000 moves a second (bench/pointer_motion.c, through
+# XTEST); with the process's threads at the board and its peak resident
+# memory. The compositor is
 # Weston with its X11 backend on the same private X server (see
 # tests/support/wayland_display.sh); its own work is not counted, as the
 # X server's is not. CPU comes from the scheduler's nanosecond counters of
@@ -24,10 +27,18 @@ command -v weston >/dev/null || {
 work=$(mktemp -d)
 shot="$work/shot.png"
 game=""
+watcher=""
 x_server=""
 wayland_server=""
-stop_helpers() { stop_wayland_display; }
+stop_helpers() {
+  [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
+  stop_wayland_display
+}
 trap end_window_check EXIT
+for probe in first_frame pointer_motion; do
+  cc -O2 -o "$work/$probe" "$here/bench/$probe.c" -lXtst -lX11 ||
+    { echo "wayland_cpu: bench/$probe.c did not build (libx11-dev, libxtst-dev)"; exit 1; }
+done
 start_x_display ||
   { echo "wayland_cpu: skipped, Xvfb could not start"; exit 0; }
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
@@ -46,16 +57,7 @@ cpu_percent_over() {  # a command to run meanwhile
   awk -v c=$((after - before)) -v t=$((end - start)) 'BEGIN { printf "%.4f", 100 * c / t }'
 }
 idle() { sleep "$seconds"; }
-sweep() {
-  local end i=0
-  end=$(($(date +%s%N) + seconds * 1000000000))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
-    xdotool mousemove $((left + 5 + (i * 7) % (width - 10))) \
-      $((top + 5 + (i * 3) % (height - 10)))
-    i=$((i + 1))
-    sleep 0.02
-  done
-}
+sweep() { "$work/pointer_motion" "$1" "$seconds" "$left" "$top" "$width" "$height"; }
 click() {
   point_at_pixel "$1" "$2"
   sleep 0.1
@@ -69,19 +71,30 @@ give_up() {
   exit 1
 }
 
+# Starts the game under the probe, which stays until it ends; sets game
+# and startup.
+launch() {
+  exec 3< <(exec "$work/first_frame" "$@" 2>"$work/out")
+  watcher=$!
+  startup="" game=""
+  read -r startup game _ <&3 || true
+  exec 3<&-
+  [ -n "$game" ] || give_up "no first picture" "$system"
+}
+
 # One run on window system $1 (x11 or wayland); appends its figures to
 # $results.
 measure_run() {
-  local system=$1 question title menu board motion threads
+  local system=$1 question title menu board motion fast_motion threads rss
   if [ "$system" = wayland ]; then
     start_wayland_display || give_up "weston did not start" "$system"
-    "${on_wayland[@]}" "$morlex" --scale=2 >"$work/out" 2>&1 &
-    game=$!
+    launch -w "$(xwininfo -root -children |
+      awk '/"Weston Compositor/ { print $1; exit }')" \
+      "${on_wayland[@]}" "$morlex" --scale=2
     find_wayland_window 20 640x480 || give_up "no window" "$system"
   else
-    SDL_VIDEODRIVER=x11 "$morlex" --scale=2 >"$work/out" 2>&1 &
-    game=$!
-    find_game_window || give_up "no window" "$system"
+    launch env SDL_VIDEODRIVER=x11 "$morlex" --scale=2
+    await_game_window || give_up "no window" "$system"
     xdotool mousemove $((left + 8)) $((top + 8))
   fi
   await_screen 10 shows_banner || give_up "no banner" "$system"
@@ -105,14 +118,16 @@ measure_run() {
   sleep 1
   board=$(cpu_percent_over idle)
   threads=$(ls /proc/"$game"/task | wc -l)
-  motion=$(cpu_percent_over sweep)
+  motion=$(cpu_percent_over sweep 125)
+  fast_motion=$(cpu_percent_over sweep 1000)
+  rss=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' /proc/"$game"/status)
   kill "$game" 2>/dev/null
-  wait "$game" 2>/dev/null
-  game=""
+  wait "$watcher" 2>/dev/null
+  game="" watcher=""
   [ "$system" = wayland ] && stop_wayland_display
-  echo "$system $question $title $menu $board $motion $threads" >>"$results"
-  printf 'run %d %-8s question %7.4f %%  title %7.4f %%  menu %7.4f %%  board %7.4f %%  motion %6.3f %%  threads %d\n' \
-    "$run" "$system" "$question" "$title" "$menu" "$board" "$motion" "$threads"
+  echo "$system $question $title $menu $board $motion $threads $startup $fast_motion $rss" >>"$results"
+  printf 'run %d %-8s start-up %6.3f s  question %7.4f %%  title %7.4f %%  menu %7.4f %%  board %7.4f %%  motion %6.3f %% (1,000/s %6.3f %%)  threads %d  peak RSS %5.1f MiB\n' \
+    "$run" "$system" "$startup" "$question" "$title" "$menu" "$board" "$motion" "$fast_motion" "$threads" "$rss"
 }
 
 results=$work/results
@@ -128,7 +143,8 @@ median() {  # window system, column
 }
 echo "medians of $runs runs (CPU in % of one core):"
 for system in x11 wayland; do
-  printf 'wayland_cpu %-8s question %s  title %s  menu %s  board %s  motion %s  threads %s\n' \
-    "$system" "$(median "$system" 2)" "$(median "$system" 3)" "$(median "$system" 4)" \
-    "$(median "$system" 5)" "$(median "$system" 6)" "$(median "$system" 7)"
+  printf 'wayland_cpu %-8s start-up %s s  question %s  title %s  menu %s  board %s  motion %s (1,000/s %s)  threads %s  peak RSS %s MiB\n' \
+    "$system" "$(median "$system" 8)" "$(median "$system" 2)" "$(median "$system" 3)" \
+    "$(median "$system" 4)" "$(median "$system" 5)" "$(median "$system" 6)" \
+    "$(median "$system" 9)" "$(median "$system" 7)" "$(median "$system" 10)"
 done

@@ -3,9 +3,10 @@
 # and running the game, "deb" for its Debian package, "web" for the browser
 # page, "windows" for the Windows edition, "test" for all that and the whole
 # test suite (with the browser tests' npm packages, as their lock file names
-# them, in tests/web).
+# them, in tests/web), "bench" for the test suite's packages and the peers
+# that bench/peers.sh measures the game beside.
 # As root it installs what is missing; otherwise it prints the command.
-#   scripts/setup.sh build|deb|web|windows|test
+#   scripts/setup.sh build|deb|web|windows|test|bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,13 +17,14 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils weston imagemagick sox valgrind pulseaudio
+  xvfb xauth xdotool x11-utils libxtst-dev weston imagemagick sox valgrind pulseaudio
   desktop-file-utils appstream man-db bsdextrautils python3 git
   debhelper lintian file
   emscripten chromium
   wine wine64
 )
 deb_packages=(debhelper)
+bench_packages=(xdemineur sgt-puzzles gnome-mines)
 web_packages=(emscripten)
 # The cross compiler and zlib for Windows; apt-get source unpacks the
 # libraries' source packages with dpkg-source.
@@ -34,7 +36,8 @@ case "${1:-}" in
   web) packages=("${build_packages[@]}" "${web_packages[@]}") ;;
   windows) packages=("${build_packages[@]}" "${windows_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 build|deb|web|windows|test" >&2; exit 2 ;;
+  bench) packages=("${build_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 build|deb|web|windows|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -45,7 +48,7 @@ for p in "${packages[@]}"; do
 done
 # The browser tests' Node.js and npm may come from elsewhere than Debian;
 # any on PATH will do.
-if [ "$1" = test ]; then
+if [ "$1" = test ] || [ "$1" = bench ]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi
@@ -64,7 +67,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-if [ "$1" = test ] &&
+if { [ "$1" = test ] || [ "$1" = bench ]; } &&
   { [ ! -d tests/web/node_modules ] ||
     [ tests/web/package-lock.json -nt tests/web/node_modules ]; }; then
   echo "Installing the browser tests' npm packages"

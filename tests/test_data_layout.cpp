@@ -95,6 +95,27 @@ TEST(FindDataLayout, TheDataLiesRelativeToTheBinaryAndAsXdgSays) {
   }
 }
 
+TEST(CacheDirectory, LiesWhereXdgSays) {
+  struct Case {
+    const char* cacheHome;
+    const char* home;
+    std::string cache;
+  };
+  const Case cases[] = {
+      {"/xdg/cache", "/home/p", "/xdg/cache/morlex"},
+      {nullptr, "/home/p", "/home/p/.cache/morlex"},
+      {"relative/ignored", "/home/p", "/home/p/.cache/morlex"},
+      {nullptr, "relative", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const Variable cacheHome("XDG_CACHE_HOME", c.cacheHome);
+    const Variable home("HOME", c.home);
+    EXPECT_EQ(host::desktop::CacheDirectory(), c.cache)
+        << "for HOME=" << (c.home ? c.home : "");
+  }
+}
+
 TEST(FindDataLayout, WithoutTheBinarysPlaceOnlyXdgRemains) {
   const Variable dataHome("XDG_DATA_HOME", "/xdg");
   const Variable dataDirs("XDG_DATA_DIRS", "/usr/share");

@@ -8,6 +8,7 @@ expected_files() {
   local size
   {
     echo bin/morlex
+    echo lib/morlex/libmorlex-null-egl.so
     echo share/applications/org.morlex.Morlex.desktop
     for size in 16 32 48 64 128 256; do
       echo "share/icons/hicolor/${size}x${size}/apps/org.morlex.Morlex.png"

@@ -16,13 +16,18 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// XDG's base for the player's data; relative values are to be ignored.
-std::string PlayerDataHome() {
-  const std::string xdg = Variable("XDG_DATA_HOME");
+// An XDG base folder: the variable, or its default below HOME; relative
+// values are to be ignored.
+std::string XdgHome(const char* variable, const char* belowHome) {
+  const std::string xdg = Variable(variable);
   if (!xdg.empty() && xdg.front() == '/') return xdg;
   const std::string home = Variable("HOME");
   if (home.empty() || home.front() != '/') return "";
-  return Join(home, ".local/share");
+  return Join(home, belowHome);
+}
+
+std::string PlayerDataHome() {
+  return XdgHome("XDG_DATA_HOME", ".local/share");
 }
 
 }  // namespace
@@ -58,6 +63,11 @@ pc::DataLayout FindDataLayout(const std::string& binaryDirectory) {
     start = end + 1;
   }
   return layout;
+}
+
+std::string CacheDirectory() {
+  const std::string base = XdgHome("XDG_CACHE_HOME", ".cache");
+  return base.empty() ? "" : Join(base, "morlex");
 }
 
 std::string BinaryDirectory() {

@@ -15,11 +15,10 @@
 namespace host::desktop {
 namespace {
 
-std::string PlayerDataHome() {
+std::string KnownFolder(REFKNOWNFOLDERID which) {
   wchar_t* path = nullptr;
   std::string folder;
-  if (SUCCEEDED(
-          SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path)))
+  if (SUCCEEDED(SHGetKnownFolderPath(which, 0, nullptr, &path)))
     folder = os::Narrow(path);
   CoTaskMemFree(path);
   return folder;
@@ -36,12 +35,19 @@ pc::DataLayout FindDataLayout(const std::string& binaryDirectory) {
     layout.dataDirectories.push_back(binaryDirectory + "\\data");
     layout.unwritableDirectories.push_back(binaryDirectory + "\\data");
   }
-  const std::string home = PlayerDataHome();
+  const std::string home = KnownFolder(FOLDERID_RoamingAppData);
   if (!home.empty()) {
     layout.playerDirectory = home + "\\MORLEX";
     layout.dataDirectories.push_back(layout.playerDirectory);
   }
   return layout;
+}
+
+// What is kept only to go faster stays on this machine, in the player's
+// local application data.
+std::string CacheDirectory() {
+  const std::string local = KnownFolder(FOLDERID_LocalAppData);
+  return local.empty() ? "" : local + "\\MORLEX";
 }
 
 std::string BinaryDirectory() {

@@ -2,6 +2,7 @@
 // connection's socket, or on a Wayland compositor's connection.
 #include <poll.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/sdl/sdl_host.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int connection = -1;  // the X connection's socket; -1 elsewhere
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+#endif
 bool onWayland = false;
 
 }  // namespace
@@ -26,10 +30,13 @@ void FindWindowSystemConnection(SDL_Window* window) {
   connection = -1;
   onWayland = ConnectWayland(window);
 #if defined(SDL_VIDEO_DRIVER_X11)
+  xDisplay = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    connection = ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xDisplay = info.info.x11.display;
+    connection = ConnectionNumber(xDisplay);
+  }
 #else
   static_cast<void>(window);
 #endif
@@ -41,6 +48,17 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // next pump then hands SDL's quit event on.
 bool WaitForEvents(std::int64_t micros) {
   if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  if (TakePointerOnlyMoved()) {
+    const std::int64_t gather =
+        std::min(NextRefreshMicros() - RealMicros(), micros);
+    if (gather > 0) {
+      // Only a signal ends this sleep early; the moves wait for the pump.
+      const timespec timeout{static_cast<time_t>(gather / 1000000),
+                             static_cast<long>(gather % 1000000 * 1000)};
+      ppoll(nullptr, 0, &timeout, nullptr);
+      return false;
+    }
+  }
   if (onWayland) return WaitForWaylandEvents(micros);
   if (connection < 0) {
     SDL_Event event;
@@ -51,6 +69,12 @@ bool WaitForEvents(std::int64_t micros) {
       HandleEvent(event);
     return false;
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // A round trip (a present's) reads the events that came meanwhile off
+  // the connection into the display library's queue, where the socket no
+  // longer shows them.
+  if (xDisplay && QLength(xDisplay) > 0) return false;
+#endif
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};

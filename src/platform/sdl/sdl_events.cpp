@@ -18,6 +18,11 @@ namespace host::sdl {
 namespace {
 
 int mouseButtons = 0;
+// The last pump brought pointer moves and nothing else: a mouse in motion
+// sends on and on, hundreds of moves a second for a gaming mouse, and each
+// one would wake the game. The next sleep lets them gather until the next
+// display refresh instead, and the pump after it takes them all at once.
+bool pointerMoving = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -198,13 +203,35 @@ bool HandleEvent(const SDL_Event& event) {
 }
 
 // One look at the window system per pump: SDL_PollEvent would look again
-// for every event it hands out.
+// for every event it hands out. Of the pointer moves in a row only the last
+// counts, where the pointer is now; a button carries its own position, and
+// the moves before it go first.
 void PumpEvents() {
   SDL_PumpEvents();
   SDL_Event event;
+  bool moved = false, other = false;
+  int movedX = 0, movedY = 0;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
-                        SDL_LASTEVENT) > 0)
-    if (HandleEvent(event)) return;
+                        SDL_LASTEVENT) > 0) {
+    if (event.type == SDL_MOUSEMOTION) {
+      moved = true;
+      movedX = event.motion.x;
+      movedY = event.motion.y;
+      continue;
+    }
+    if (moved) MovePointer(movedX, movedY);
+    moved = false;
+    other = true;
+    if (HandleEvent(event)) break;
+  }
+  if (moved) MovePointer(movedX, movedY);
+  pointerMoving = moved && !other;
+}
+
+bool TakePointerOnlyMoved() {
+  const bool moved = pointerMoving;
+  pointerMoving = false;
+  return moved;
 }
 
 void ShowUntilDismissed() {

@@ -109,7 +109,7 @@ void Start(int argc, char** argv) {
   // is hidden over the picture, and the game would see it no more. The
   // game never moves the pointer itself.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
-  os::PrepareDisplayEnvironment();
+  os::PrepareDisplayEnvironment(desktop::CacheDirectory());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   RefuseAnUnseenWindow();

@@ -35,19 +35,21 @@ class Window final : public session::LiveHost {
   std::int64_t RealMicros() override { return sdl::RealMicros(); }
 
   // Events come in at the sleeps, and the picture goes out before them; a
-  // busy stretch of the game looks for both now and then. A present's
-  // round trip to the window system may bring events, which must be taken
-  // before the next sleep.
+  // busy stretch of the game looks for both now and then. What a present's
+  // round trip to the window system brings ends the next sleep at once
+  // (WaitForEvents), so a present needs no pump of its own: at start the
+  // window's first events wait until the first real picture is out.
   void Pump() override {
-    const bool sent = PresentIfNeeded(true);
-    if (sent || sdl::RealMicros() - lastPumpMicros >= kBusyPumpMicros)
-      PumpEvents();
+    PresentIfNeeded(true);
+    // The busy pumps' beat starts at the first wait point.
+    if (lastPumpMicros == 0) lastPumpMicros = sdl::RealMicros();
+    if (sdl::RealMicros() - lastPumpMicros >= kBusyPumpMicros) PumpEvents();
     CloseIdleAudio();
   }
 
   void Sleep(std::int64_t untilMicros) override {
     const std::int64_t now = sdl::RealMicros();
-    if (PresentIfNeeded(untilMicros - now < kLongSleepMicros)) PumpEvents();
+    PresentIfNeeded(untilMicros - now < kLongSleepMicros);
     const std::int64_t until = std::min(
         {untilMicros, NextPresentCheckMicros(), NextAudioCheckMicros()});
     const bool quiet =
@@ -111,7 +113,7 @@ bool StartSession(const SessionOptions& options, std::string& error) {
   host::script::Script recording;
   if (!PrepareReplay(options.replayPath, recording, error)) return false;
   session::StartReplay(options.headless ? nullptr : &window,
-                       {options.replayPath, MORLEX_VERSION},
+                       {options.replayPath, MORLEX_VERSION, false},
                        std::move(recording));
   return true;
 }

@@ -4,7 +4,9 @@
 // shown pixels that its changes reach are redone and sent to the window
 // system. Nothing is sent while the picture stays the same.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
@@ -16,9 +18,11 @@
 namespace host::sdl {
 namespace {
 
-// Presents closer together than this are not worth a display refresh; a
-// fast mouse would otherwise present on every one of its reports.
-constexpr std::int64_t kPresentGapMicros = 6000;
+// Presents come at most once a display refresh: more would never be seen,
+// and a fast mouse would otherwise present on every one of its reports.
+// A display that does not say its rate is taken to refresh at 60 Hz.
+constexpr int kUsualRefreshHz = 60;
+std::int64_t presentGapMicros = 1000000 / kUsualRefreshHz;
 
 SDL_Window* window = nullptr;
 // The window's framebuffer is our own (on a Wayland compositor), not SDL's.
@@ -161,6 +165,12 @@ bool SendDrawn() {
   return true;
 }
 
+// A renderer of the player's choice gets SDL's usual framebuffer.
+bool RendererChosen() {
+  return SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+         SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr;
+}
+
 // The picture is scaled by our own code, so the window only needs a
 // framebuffer. The X window system's own does that without an OpenGL
 // renderer, which would cost tens of MiB and a tenth of a second at start
@@ -169,16 +179,35 @@ bool SendDrawn() {
 // renderer of the player's choice (SDL_RENDER_DRIVER,
 // SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
 // usual framebuffer.
+void FindRefreshRate() {
+  SDL_DisplayMode mode{};
+  const int index = SDL_GetWindowDisplayIndex(window);
+  const int hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 &&
+                         mode.refresh_rate > 0
+                     ? mode.refresh_rate
+                     : kUsualRefreshHz;
+  presentGapMicros = 1000000 / hz;
+}
+
 void ChooseFramebuffer() {
   ownFramebuffer = false;
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
-      SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr)
-    return;
+  if (RendererChosen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   else
     ownFramebuffer = OpenWaylandFramebuffer();
+}
+
+SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
+  SDL_Window* made =
+      SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       width, height, flags);
+  if (!made) return nullptr;
+  SDL_SetWindowMinimumSize(made, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
+  FindWindowSystemConnection(made);
+  return made;
 }
 
 }  // namespace
@@ -193,15 +222,20 @@ bool OpenWindow(const WindowSettings& settings) {
                                              usable.w, usable.h, aspect);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window =
-      SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       present::PictureUnitWidth(aspect) * scale,
-                       present::PictureUnitHeight(aspect) * scale, flags);
+  const int width = present::PictureUnitWidth(aspect) * scale;
+  const int height = present::PictureUnitHeight(aspect) * scale;
+  const bool standIn = StandInForEgl(RendererChosen());
+  window = MakeWindow(width, height, flags);
+  if (window) ChooseFramebuffer();
+  // Without our framebuffer the window needs SDL's, and the real EGL.
+  if (standIn && (!window || !ownFramebuffer)) {
+    if (window) SDL_DestroyWindow(window);
+    DropEglStandIn();
+    window = MakeWindow(width, height, flags);
+    if (window) ChooseFramebuffer();
+  }
   if (!window) return false;
-  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
-                           present::PictureUnitHeight(aspect));
-  FindWindowSystemConnection(window);
-  ChooseFramebuffer();
+  FindRefreshRate();
   return Framebuffer() != nullptr;
 }
 
@@ -216,28 +250,37 @@ void CloseWindow() {
 bool PresentIfNeeded(bool busy) {
   if (!window) return false;
   const std::int64_t now = RealMicros();
-  const bool due =
-      checkDeferred && now - lastPresentMicros >= kPresentGapMicros;
+  const bool due = checkDeferred && now - lastPresentMicros >= presentGapMicros;
   if (busy && !presentNeeded && !due &&
-      now - lastCheckMicros < kPresentGapMicros)
+      now - lastCheckMicros < presentGapMicros)
     return false;
   lastCheckMicros = now;
   DrawChanges(presentNeeded);
   presentNeeded = false;
   checkDeferred = false;
   if (!unsentWhole && unsent.empty()) return false;
-  if (!unsentWhole && now - lastPresentMicros < kPresentGapMicros) {
+  if (!unsentWhole && now - lastPresentMicros < presentGapMicros) {
     checkDeferred = true;
     return false;
   }
+  const bool whole = unsentWhole;
   if (!SendDrawn()) return false;
-  lastPresentMicros = now;
+  // A whole picture (the first one, or one after the window lost what it
+  // showed) holds back neither the next look nor the next present: the
+  // first is the cleared screen, and what the game draws on it at start
+  // is its first real picture.
+  lastPresentMicros = whole ? now - presentGapMicros : now;
+  if (whole) lastCheckMicros = lastPresentMicros;
   return true;
 }
 
 // In real time, as the presents are.
 std::int64_t NextPresentCheckMicros() {
-  return checkDeferred ? lastPresentMicros + kPresentGapMicros : kNoDeadline;
+  return checkDeferred ? lastPresentMicros + presentGapMicros : kNoDeadline;
+}
+
+std::int64_t NextRefreshMicros() {
+  return lastPresentMicros + presentGapMicros;
 }
 
 void RequestPresent() { presentNeeded = true; }

@@ -12,5 +12,7 @@ bool SendWaylandFramebuffer(const std::vector<SDL_Rect>&, bool) {
   return false;
 }
 bool WaitForWaylandEvents(std::int64_t) { return false; }
+bool StandInForEgl(bool) { return false; }
+void DropEglStandIn() {}
 
 }  // namespace host::sdl

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/system/system.h"
 
@@ -36,13 +35,15 @@ void SleepMicros(std::int64_t micros) {
   }
 }
 
+namespace {
+
 // Without a session bus the display library's bus client would run
 // dbus-launch to start one, a process search and a fork at every start, and
 // perhaps a daemon that outlives the game. The game needs no bus: it lets
 // the screensaver run, and its keys and dead-key characters come from the
 // window system's own input method. A user bus where the bus library looks
 // for one by itself is left to it.
-void PrepareDisplayEnvironment() {
+void KeepFromStartingABus() {
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat bus {};
@@ -50,6 +51,37 @@ void PrepareDisplayEnvironment() {
       S_ISSOCK(bus.st_mode))
     return;
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+// The X input method reads the locale's compose table, some 6,000 lines,
+// at every start (9 ms here), and the window waits for it. The display
+// library keeps the table parsed in a cache folder, when it has one of the
+// player's own (never for root): the game's cache folder gets a folder for
+// it, unless the player keeps one already (~/.compose-cache, or
+// XCOMPOSECACHE).
+void KeepComposeTableParsed(const std::string& cache) {
+  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
+  const char* home = std::getenv("HOME");
+  struct stat kept {};
+  if (home && stat((std::string(home) + "/.compose-cache").c_str(), &kept) == 0)
+    return;
+  // The variable's value may name a file after '='.
+  if (cache.empty() || cache.find('=') != std::string::npos) return;
+  const std::string folder = cache + "/compose";
+  for (std::size_t slash = folder.find('/', 1);;
+       slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) break;
+  }
+  setenv("XCOMPOSECACHE", folder.c_str(), 0);
+}
+
+}  // namespace
+
+void PrepareDisplayEnvironment(const std::string& cacheDirectory) {
+  KeepFromStartingABus();
+  KeepComposeTableParsed(cacheDirectory);
 }
 
 std::string KnownPicturesFolder() { return ""; }

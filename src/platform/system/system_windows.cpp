@@ -130,7 +130,7 @@ bool WaitForThreadMessages(std::int64_t micros) {
   return false;
 }
 
-void PrepareDisplayEnvironment() {}
+void PrepareDisplayEnvironment(const std::string&) {}
 
 std::string KnownPicturesFolder() {
   wchar_t* path = nullptr;

@@ -18,4 +18,8 @@ pc::DataLayout FindDataLayout(const std::string& binaryDirectory);
 // The directory of the running binary; "" when the system does not say.
 std::string BinaryDirectory();
 
+// The game's folder of things kept only to go faster, as XDG_CACHE_HOME
+// (or HOME) names it; "" when neither is an absolute path.
+std::string CacheDirectory();
+
 }  // namespace host::desktop

@@ -24,8 +24,9 @@ double LocalTimeOfDay();
 void SleepMicros(std::int64_t micros);
 
 // Keeps the display libraries from starting helpers the game does not
-// need (a session bus on a desktop without one).
-void PrepareDisplayEnvironment();
+// need (a session bus on a desktop without one) and lets them keep what
+// they parse at every start in `cacheDirectory`, the game's cache folder.
+void PrepareDisplayEnvironment(const std::string& cacheDirectory);
 
 // The pictures folder that the system itself knows (Windows' Pictures);
 // "" where the desktop's settings name it (XDG's user directories).
