@@ -35,13 +35,15 @@ target_link_options(morlex PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINCOMING_MODULE_JS_API=[preRun,arguments,print,printErr]
-  -lidbfs.js
   # CMake folds repeated options into one unless each is a SHELL: group.
   "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/touch.js"
   "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/page.js"
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/storage.js"
+  "SHELL:--pre-js ${MORLEX_WEB_SOURCE}/recordings.js"
   --preload-file ${MORLEX_WEB_DATA}@/morlex)
 set_property(TARGET morlex APPEND PROPERTY LINK_DEPENDS
   ${MORLEX_WEB_SOURCE}/page.js ${MORLEX_WEB_SOURCE}/touch.js
+  ${MORLEX_WEB_SOURCE}/storage.js ${MORLEX_WEB_SOURCE}/recordings.js
   ${MORLEX_WEB_DATA_COPIES})
 
 # The page, its manifest and service worker, and the icons; then the

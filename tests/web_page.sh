@@ -29,4 +29,5 @@ if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null; then
 fi
 
 cd "$source_dir/tests/web"
-exec node "${MORLEX_WEB_TEST:-page.test.mjs}" "$(realpath "$site")" "$binary_dir/tests"
+exec node "${MORLEX_WEB_TEST:-page.test.mjs}" "$(realpath "$site")" \
+  "$binary_dir/tests" "$(realpath "$1")"

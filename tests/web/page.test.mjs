@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {boardOf, canvasPicture, closeSite, expectHeadlessPicturesOf, firstDifference, kViewport, openGamePage, openSite, Player, pointFor, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
+import {boardOf, canvasPicture, closeSite, expectHeadlessPicturesOf, firstDifference, kViewport, letterKey, openGamePage, openSite, Player, pointFor, temporaryFolder, testArguments, waitIdle,} from './support.mjs';
 
 const [site, tools] = testArguments();
 const work = temporaryFolder('morlex-web-');
@@ -24,13 +24,6 @@ function openGame(
 
 function expectHeadlessPictures(player, name) {
   return expectHeadlessPicturesOf(tools, work, player, name);
-}
-
-// The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
-function letterKey(letter) {
-  const index = letter.charCodeAt(0) - 65;
-  return `${80 + 12 * (index % 13) + 5} ${
-      68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
 }
 
 let storedScores = null;
@@ -154,7 +147,7 @@ test(
       const context = await browser.createBrowserContext();
       const first = await openGame(context);
       await first.evaluate(
-          (bytes) => Module.page.storeFile('morlex.hsc', bytes),
+          (bytes) => Module.files.storeFile('morlex.hsc', bytes),
           [...Buffer.from('not a high-score file at all\n')]);
       await first.close();
       const {page, player, recorded} =

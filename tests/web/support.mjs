@@ -141,6 +141,13 @@ export async function pointFor(page, x, y) {
   };
 }
 
+// The name keyboard's letter keys: 13 a row on a 12-pixel pitch.
+export function letterKey(letter) {
+  const index = letter.charCodeAt(0) - 65;
+  return `${80 + 12 * (index % 13) + 5} ${
+      68 + 12 * (Math.floor(index / 13) + 1) + 5}`;
+}
+
 const kKeyNames = {
   ENTER: 'Enter',
   ESC: 'Escape',
@@ -158,6 +165,27 @@ export class Player {
     this.page = page;
     this.button = 'left';
     this.snaps = [];
+    this.fresh = [];  // the snaps since the last event
+    this.freshWakes = 0;
+  }
+
+  wakes() {
+    return this.page.evaluate(() => Module.page.state.wakes);
+  }
+
+  // Before an event, the snaps since the last one are taken again if a
+  // blink has come since: each must be the picture that the event meets.
+  async beforeEvent(marginMs) {
+    for (;;) {
+      await waitIdle(this.page, marginMs);
+      if (this.fresh.length === 0 || await this.wakes() === this.freshWakes)
+        break;
+      const names = this.fresh;
+      this.fresh = [];
+      this.snaps.splice(-names.length);
+      for (const name of names) await this.snap(name);
+    }
+    this.fresh = [];
   }
 
   async play(script) {
@@ -177,18 +205,18 @@ export class Player {
     const page = this.page;
     switch (verb) {
       case 'move': {
-        await waitIdle(page);
+        await this.beforeEvent(60);
         const point = await pointFor(page, Number(rest[0]), Number(rest[1]));
         await page.mouse.move(point.x, point.y);
         return;
       }
       case 'press':
-        await waitIdle(page);
+        await this.beforeEvent(60);
         this.button = rest[0];
         await page.mouse.down({button: rest[0]});
         return;
       case 'release':
-        await waitIdle(page);
+        await this.beforeEvent(60);
         await page.mouse.up({button: this.button});
         return;
       case 'click':
@@ -197,7 +225,7 @@ export class Player {
         await this.step(['release']);
         return;
       case 'key':
-        await waitIdle(page, 100);
+        await this.beforeEvent(100);
         await page.keyboard.press(kKeyNames[rest[0]] || rest[0]);
         return;
       case 'wait':
@@ -214,13 +242,22 @@ export class Player {
 
   // On the text screen a snap waits for a blink to have just passed, so
   // that a key sent after it (which waits for 100 ms to the next blink)
-  // still meets the picture the snap kept.
+  // most likely meets the picture the snap kept; a blink that comes while
+  // it reads has it read again, one before the next event has that event
+  // take it again.
   async snap(name) {
-    await waitIdle(this.page, 200);
-    const recorded = await this.page.evaluate(
-        (file) => Module.page.readText(file), kRecordingPath);
-    const picture = await canvasPicture(this.page);
-    this.snaps.push({name, lines: recorded.split('\n').length - 1, picture});
+    for (;;) {
+      await waitIdle(this.page, 200);
+      const before = await this.wakes();
+      const recorded = await this.page.evaluate(
+          (file) => Module.page.readText(file), kRecordingPath);
+      const picture = await canvasPicture(this.page);
+      if (await this.wakes() !== before) continue;
+      this.snaps.push({name, lines: recorded.split('\n').length - 1, picture});
+      this.fresh.push(name);
+      this.freshWakes = before;
+      return;
+    }
   }
 
   async recording() {

@@ -28,6 +28,11 @@ struct Handle {
   std::shared_ptr<MemoryFile> memory;
   bool locked = false;
   std::int64_t linePosition = 0;
+  // A kept file whose store the host keeps: whether this handle holds it
+  // (took a lock) or wrote the file, so that its close stores the file.
+  KeptFileKeeper* keeper = nullptr;
+  bool holdsStore = false;
+  bool wrote = false;
 };
 
 std::array<Handle, kMaxHandles + 1> handles;
@@ -295,6 +300,8 @@ void CloseAllFiles() {
 
 int OpenFile(std::string_view dosPath, FileMode mode) {
   using namespace dos;
+  KeptFileKeeper* keeper = KeeperFor(dosPath);
+  if (keeper != nullptr) keeper->BringIn(false);
   hf::Kind seenKind = hf::Kind::Missing;
   const auto place = ResolveFile(dosPath, &seenKind);
   if (!place) return 0;
@@ -304,6 +311,7 @@ int OpenFile(std::string_view dosPath, FileMode mode) {
   Handle handle;
   handle.mode = mode;
   handle.place = *place;
+  handle.keeper = keeper;
   if (auto memory = FindMemoryFile(*place)) {
     handle.memory = memory;
   } else {
@@ -370,7 +378,9 @@ bool WriteFileAt(int number, std::int64_t offset, const void* buffer,
     return true;
   }
   if (!handle->writable && !dos::CopyOnWrite(*handle)) return false;
-  return handle->file.WriteAt(offset, buffer, n) && handle->file.Flush();
+  if (!handle->file.WriteAt(offset, buffer, n)) return false;
+  handle->wrote = true;
+  return handle->file.Flush();
 }
 
 bool ReadLine(int number, std::string& line) {
@@ -412,7 +422,10 @@ bool AtEndOfFile(int number) {
 void CloseFile(int number) {
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return;
+  KeptFileKeeper* keeper = handle->keeper;
+  const bool store = handle->holdsStore || handle->wrote;
   *handle = dos::Handle{};
+  if (keeper != nullptr && store) keeper->Store();
 }
 
 bool DeleteFile(std::string_view dosPath) {
@@ -426,7 +439,11 @@ bool DeleteFile(std::string_view dosPath) {
          host_files::Error::None;
 }
 
-bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
+namespace dos {
+namespace {
+
+bool ReplaceResolved(std::string_view dosPath, const void* bytes,
+                     std::size_t n) {
   const auto place = dos::ResolveFile(dosPath);
   if (!place) return false;
   const auto memory = dos::FindMemoryFile(*place);
@@ -459,10 +476,25 @@ bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
   return true;
 }
 
+}  // namespace
+}  // namespace dos
+
+bool ReplaceFile(std::string_view dosPath, const void* bytes, std::size_t n) {
+  KeptFileKeeper* keeper = dos::KeeperFor(dosPath);
+  if (keeper != nullptr) keeper->BringIn(true);
+  const bool replaced = dos::ReplaceResolved(dosPath, bytes, n);
+  if (keeper != nullptr) keeper->Store();
+  return replaced;
+}
+
 bool LockFile(int number) {
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return false;
   if (handle->locked) return true;
+  if (handle->keeper != nullptr) {
+    handle->keeper->BringIn(true);
+    handle->holdsStore = true;
+  }
   // A file that lives only in memory is locked once it reaches the disk.
   if (handle->file.IsOpen() && !dos::AcquireLock(handle->file)) return false;
   handle->locked = true;

@@ -32,6 +32,7 @@ std::vector<std::string>& KeptNames() {
 std::map<std::string, std::string> openedKeptFiles;
 KeptFileObserver observer = nullptr;
 bool readingKeptFile = false;
+KeptFileKeeper* keeper = nullptr;
 
 std::vector<std::uint8_t> ReadWhole(int handle) {
   const std::int64_t length = std::max<std::int64_t>(FileLength(handle), 0);
@@ -54,6 +55,11 @@ void NoteFileOpened(std::string_view dosPath, int handle) {
 
 void ForgetOpenedKeptFiles() { openedKeptFiles.clear(); }
 
+KeptFileKeeper* KeeperFor(std::string_view dosPath) {
+  return keeper != nullptr && !readingKeptFile && IsKeptFile(dosPath) ? keeper
+                                                                      : nullptr;
+}
+
 }  // namespace dos
 
 void SetKeptFiles(std::vector<std::string> dosNames) {
@@ -68,6 +74,8 @@ bool IsKeptFile(std::string_view dosName) {
 }
 
 void ObserveKeptFiles(KeptFileObserver newObserver) { observer = newObserver; }
+
+void SetKeptFileKeeper(KeptFileKeeper* newKeeper) { keeper = newKeeper; }
 
 bool ReadKeptFile(std::string_view name, std::vector<std::uint8_t>& bytes) {
   const auto found = openedKeptFiles.find(Upper(name));

@@ -77,6 +77,11 @@ bool ReadRecording(const std::string& path, script::Script& recording,
     error = path + ": cannot be read";
     return false;
   }
+  return ParseRecording(path, text, recording, error);
+}
+
+bool ParseRecording(const std::string& path, const std::string& text,
+                    script::Script& recording, std::string& error) {
   if (!StartsAsRecording(text)) {
     error = path + ": not a MORLEX recording (it does not start with '" +
             std::string(script::kRecordingMagic) + "')";

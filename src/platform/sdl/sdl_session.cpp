@@ -113,7 +113,7 @@ bool StartSession(const SessionOptions& options, std::string& error) {
   host::script::Script recording;
   if (!PrepareReplay(options.replayPath, recording, error)) return false;
   session::StartReplay(options.headless ? nullptr : &window,
-                       {options.replayPath, MORLEX_VERSION},
+                       {options.replayPath, MORLEX_VERSION, false},
                        std::move(recording));
   return true;
 }

@@ -244,6 +244,7 @@ void StartReplay(LiveHost* given, const ReplaySettings& settings,
                  replay->recording.gameVersion.c_str(),
                  settings.gameVersion.c_str());
   replay->player.Reset(0);
+  if (settings.endAtLastStep) replay->player.SetFeeder([] { host::End(); });
   ObserveKeptFiles(nullptr);
 }
 

@@ -1,16 +1,17 @@
 // The page's side of the web host: it gathers the player's input into a
 // queue that the host drains at its wait points, wakes the host's sleep
 // when something comes, draws what the host hands it onto the canvas,
-// plays the card's blocks through Web Audio and keeps the player's files in
-// IndexedDB. Nothing here runs on its own while the picture and the sound
-// are still: no animation frame, no interval.
+// and plays the card's blocks through Web Audio (storage.js keeps the
+// player's files, recordings.js the recordings). Nothing here runs on its
+// own while the picture and the sound are still: no animation frame, no
+// interval.
 Module['page'] = (function() {
   'use strict';
   const kAudioLeadSeconds = 0.02;
   const kAudioRestMs = 3000;
-  const kPersistDirectory = '/persist';
 
   const query = new URLSearchParams(location.search);
+  // The tests' `record` parameter keeps a list of the blocks played.
   const recording = query.get('record') === '1';
   const events = [];
   let wake = null;
@@ -21,7 +22,6 @@ Module['page'] = (function() {
   let audioPlaying = 0;  // blocks scheduled and not yet ended
   let audioRest = null;  // lets the context go once it has been quiet
   let mouseButtons = 0;
-  let syncing = false, syncAgain = false, filesChanged = false;
 
   const state = {
     // For tests and for measurements: what the host does now.
@@ -31,7 +31,6 @@ Module['page'] = (function() {
     wakes: 0,         // sleeps that have ended
     drawnRects: 0,
     audioBlocks: [],  // {frames, rateHz, channels, ended}, when recording
-    syncs: 0,
     ended: false,
     firstPictureMs: 0,
   };
@@ -146,63 +145,13 @@ Module['page'] = (function() {
     Module.touch.install({stage, canvas, push, startAudio});
   }
 
-  // The player's files: IndexedDB under /persist, read before the game
-  // starts and written back after each change.
-  function mountFiles() {
-    FS.mkdir(kPersistDirectory);
-    FS.mount(IDBFS, {}, kPersistDirectory);
-    // The page's BLASTER parameter sets the sound card as the variable of
-    // that name does on the desktop.
+  // The page's BLASTER parameter sets the sound card as the variable of
+  // that name does on the desktop.
+  function setEnvironment() {
     if (query.has('BLASTER')) ENV['BLASTER'] = query.get('BLASTER');
-    addRunDependency('persist');
-    FS.syncfs(true, (error) => {
-      if (error) console.error('morlex: cannot read the stored files:', error);
-      removeRunDependency('persist');
-    });
-    const watched = (stream) =>
-        stream && stream.path && stream.path.startsWith(kPersistDirectory);
-    const write = FS.write, close = FS.close, rename = FS.rename,
-          unlink = FS.unlink, truncate = FS.ftruncate;
-    FS.write = function(stream, ...rest) {
-      if (watched(stream)) filesChanged = true;
-      return write.call(FS, stream, ...rest);
-    };
-    FS.close = function(stream) {
-      if (watched(stream)) filesChanged = true;
-      return close.call(FS, stream);
-    };
-    FS.ftruncate = function(fd, ...rest) {
-      filesChanged = true;
-      return truncate.call(FS, fd, ...rest);
-    };
-    FS.rename = function(from, to) {
-      if (String(to).startsWith(kPersistDirectory)) filesChanged = true;
-      return rename.call(FS, from, to);
-    };
-    FS.unlink = function(path) {
-      if (String(path).startsWith(kPersistDirectory)) filesChanged = true;
-      return unlink.call(FS, path);
-    };
   }
 
-  function sync() {
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (error) => {
-      syncing = false;
-      ++state.syncs;
-      if (error) console.error('morlex: cannot store the files:', error);
-      if (syncAgain) {
-        syncAgain = false;
-        sync();
-      }
-    });
-  }
-
-  Module['preRun'] = (Module['preRun'] || []).concat([mountFiles]);
+  Module['preRun'] = (Module['preRun'] || []).concat([setEnvironment]);
 
   return {
     state,
@@ -230,6 +179,15 @@ Module['page'] = (function() {
       });
     },
 
+    // Ends a sleep without an event: something the host waits for outside
+    // the game (a stored file) has come.
+    wakeNow() {
+      if (!wake) return;
+      const resume = wake;
+      wake = null;
+      resume();
+    },
+
     // The next queued event for the host: its kind (0 for none) returned,
     // two numbers into `numbers` and a key's name into `text`.
     takeEventInto(numbers, text, textSize) {
@@ -247,10 +205,6 @@ Module['page'] = (function() {
       const now = new Date();
       return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() +
           now.getMilliseconds() / 1000;
-    },
-
-    records() {
-      return recording ? 1 : 0;
     },
 
     // The host's wait after the end: it never comes back.
@@ -299,25 +253,13 @@ Module['page'] = (function() {
       }
     },
 
-    // For tests: a file of the page's file system as text, and a stored
-    // file replaced (the promise settles once it is stored).
+    // For tests: a file of the page's file system as text.
     readText(path) {
       try {
         return FS.readFile(path, {encoding: 'utf8'});
       } catch (error) {
         return null;
       }
-    },
-    storeFile(name, bytes) {
-      const directory = kPersistDirectory + '/morlex';
-      try {
-        FS.mkdir(directory);
-      } catch (error) { /* it exists */
-      }
-      FS.writeFile(directory + '/' + name, new Uint8Array(bytes));
-      return new Promise(
-          (resolve, reject) =>
-              FS.syncfs(false, (error) => error ? reject(error) : resolve()));
     },
 
     // One block of the card, scheduled right behind the one before so that
@@ -360,12 +302,6 @@ Module['page'] = (function() {
         outputLatency: audio.outputLatency || 0,
         leadSeconds: kAudioLeadSeconds
       };
-    },
-
-    noteFileWrites() {
-      if (!filesChanged) return;
-      filesChanged = false;
-      sync();
     },
 
     // The program has ended: the last screen stays, with a way back in.

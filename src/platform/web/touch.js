@@ -31,12 +31,10 @@ Module['touch'] = (function() {
   const zoom = {scale: 1, x: 0, y: 0};
 
   const state = {
-    // For tests: when the last press began, showed its ring and flagged,
-    // in performance.now() time, and what the device was asked to vibrate.
+    // For tests: when the last press began and when it flagged, in
+    // performance.now() time.
     downMs: 0,
-    markMs: 0,
     flagMs: 0,
-    vibrations: [],
   };
 
   function box() {
@@ -104,7 +102,6 @@ Module['touch'] = (function() {
     mark.classList.remove('flag');
     // Shown afresh, the ring's animation starts again from empty.
     mark.hidden = false;
-    state.markMs = performance.now();
   }
 
   function startPress(id, point) {
@@ -118,10 +115,7 @@ Module['touch'] = (function() {
       page.push(['buttons', 0]);
       state.flagMs = performance.now();
       mark.classList.add('flag');
-      if (navigator.vibrate) {
-        state.vibrations.push(kVibrateMs);
-        navigator.vibrate(kVibrateMs);
-      }
+      if (navigator.vibrate) navigator.vibrate(kVibrateMs);
     }, kLongPressMs);
     press = {id, x: point.x, y: point.y, timer, flagged: false, moved: false};
   }
@@ -159,16 +153,16 @@ Module['touch'] = (function() {
 
   function startPinch(time) {
     const two = twoFingers();
-    const b = box();
+    // The point of the placed canvas under the fingers' middle stays there.
+    const [px, py] = pointPlaced(two.x, two.y);
     pinch = {
       startMs: pinch ? pinch.startMs : time,
       moved: pinch ? pinch.moved : false,
       starts: new Map([...fingers].map(([id, p]) => [id, {x: p.x, y: p.y}])),
       distance: two.distance,
       scale: zoom.scale,
-      // The point of the placed canvas under the fingers' middle.
-      px: b.left + (two.x - b.left - zoom.x) / zoom.scale,
-      py: b.top + (two.y - b.top - zoom.y) / zoom.scale,
+      px,
+      py,
     };
   }
 

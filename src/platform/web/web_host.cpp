@@ -11,6 +11,7 @@
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
+#include "platform/replay/replay_file.h"
 #include "platform/session/session.h"
 
 #ifndef MORLEX_VERSION
@@ -32,19 +33,40 @@ class Page final : public session::LiveHost {
   void Pump() override {
     PresentIfNeeded(true);
     PumpEvents();
-    StoreChangedFiles();
   }
 
   void Sleep(std::int64_t untilMicros) override {
     const std::int64_t now = web::RealMicros();
     PresentIfNeeded(untilMicros - now < kLongSleepMicros);
-    StoreChangedFiles();
     SleepMicros(untilMicros == kNoDeadline ? kNoDeadline : untilMicros - now);
     PumpEvents();
   }
 };
 
 Page page;
+
+// A recording that the page was given to play, as its live run would have
+// found the files.
+bool StartReplay(const std::string& name, std::string& error) {
+  std::string text;
+  if (std::FILE* in = std::fopen(kReplayPath, "rb")) {
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+      text.append(chunk, got);
+    std::fclose(in);
+  } else {
+    error = name + ": cannot be had (the console says why)";
+    return false;
+  }
+  script::Script recording;
+  if (!replay::ParseRecording(name, text, recording, error) ||
+      !PrepareReplayFiles(recording.files, error))
+    return false;
+  session::StartReplay(&page, {name, MORLEX_VERSION, true},
+                       std::move(recording));
+  return true;
+}
 
 }  // namespace
 }  // namespace web
@@ -54,23 +76,36 @@ EM_JS(void, page_install, (), { Module.page.install(); });
 EM_JS(void, page_end, (int status, const char* message), {
   Module.page.end(status, UTF8ToString(message));
 });
-// The page's `record` parameter writes the run down, as --record does on
-// the desktop, into a file of the page's memory that page.readText reads.
-EM_JS(int, page_records, (), { return Module.page.records(); });
+// The name of the recording that the page plays (its `replay` parameter,
+// or a file dropped on it), "" for a live run.
+EM_JS(void, page_replay_name, (char* name, int size), {
+  stringToUTF8(Module.recordings.replayName(), name, size);
+});
 EM_ASYNC_JS(void, page_halt, (), { await Module.page.halt(); });
 // clang-format on
 
 void Start(int, char**) {
   web::StartClock();
   page_install();
-  web::PrepareFiles();
+  char replayName[256] = {};
+  page_replay_name(replayName, sizeof replayName);
   web::PlaceCanvas();
-  session::LiveSettings settings;
-  settings.startTimeOfDay = web::StartWallTimeOfDay();
-  settings.gameVersion = MORLEX_VERSION;
-  if (page_records()) settings.recordingPath = web::kRecordingPath;
   std::string error;
-  if (!session::StartLive(web::page, settings, error)) {
+  bool started = false;
+  if (replayName[0] != '\0') {
+    started = web::StartReplay(replayName, error);
+  } else {
+    // Always written down, as --record does on the desktop, into a file of
+    // the page's memory: each line costs a few bytes, and a player who
+    // meets a fault can save the run so far.
+    web::PrepareFiles();
+    session::LiveSettings settings;
+    settings.startTimeOfDay = web::StartWallTimeOfDay();
+    settings.gameVersion = MORLEX_VERSION;
+    settings.recordingPath = web::kRecordingPath;
+    started = session::StartLive(web::page, settings, error);
+  }
+  if (!started) {
     std::fprintf(stderr, "morlex: %s\n", error.c_str());
     page_end(1, error.c_str());
     page_halt();
@@ -91,9 +126,15 @@ void End() {
   int status = session::Finish();
   std::string message = pc::TextWrittenInGraphicsMode();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  if (!message.empty()) status = 1;
+  if (session::Replaying()) {
+    message = status == session::kReplayMatched
+                  ? "The recording has played to its end."
+                  : "The game no longer follows the recording (the console "
+                    "says where).";
+  } else if (!message.empty()) {
+    status = 1;
+  }
   web::PresentIfNeeded(false);
-  web::StoreChangedFiles();
   page_end(status, message.c_str());
   for (;;) page_halt();
 }

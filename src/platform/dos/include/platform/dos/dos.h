@@ -93,4 +93,19 @@ void ObserveKeptFiles(KeptFileObserver observer);
 // not been opened since the last ResetDos.
 bool ReadKeptFile(std::string_view name, std::vector<std::uint8_t>& bytes);
 
+// A host that keeps the kept files in a store of its own, shared with other
+// running copies (the page keeps them in the browser's storage), follows
+// each use of one: it brings in what the store holds now before an open
+// resolves the file, and again when a lock is taken on it (holding the
+// store for this copy until the file is closed); it stores the file when a
+// handle that locked or wrote it closes, and around a replace. Kept over
+// ResetDos; null (the default) keeps the files on the disk alone.
+class KeptFileKeeper {
+ public:
+  virtual ~KeptFileKeeper() = default;
+  virtual void BringIn(bool hold) = 0;
+  virtual void Store() = 0;
+};
+void SetKeptFileKeeper(KeptFileKeeper* keeper);
+
 }  // namespace pc

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/host_files.h"
 
 namespace pc::dos {
@@ -82,6 +83,9 @@ void CloseAllFiles();
 // Every open reports here, for the kept files' record; a reset forgets it.
 void NoteFileOpened(std::string_view dosPath, int handle);
 void ForgetOpenedKeptFiles();
+// The host's keeper of the kept files, or null; none while a replay check
+// reads a kept file back.
+KeptFileKeeper* KeeperFor(std::string_view dosPath);
 // The host spellings of names found so far.
 void ForgetSpellings();
 bool IsMarkedUnwritable(const std::string& directory);

@@ -14,6 +14,9 @@ namespace host::replay {
 // recording, a bad line).
 bool ReadRecording(const std::string& path, script::Script& recording,
                    std::string& error);
+// The same checks on a recording's text, which came from `path`.
+bool ParseRecording(const std::string& path, const std::string& text,
+                    script::Script& recording, std::string& error);
 
 // A fresh temporary directory holding copies of the game's data files from
 // `dataDirectory` and the kept files as the recording found them; removed

@@ -56,6 +56,9 @@ bool StartLive(LiveHost& liveHost, const LiveSettings& settings,
 struct ReplaySettings {
   std::string recordingName;  // for messages
   std::string gameVersion;
+  // A build that cannot catch exceptions (the page's) ends the program at
+  // the recording's last step rather than unwind from the wait.
+  bool endAtLastStep = false;
 };
 // `liveHost` null replays headless, as fast as it goes.
 void StartReplay(LiveHost* liveHost, const ReplaySettings& settings,

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/present/viewport.h"
+#include "platform/replay/script.h"
 
 namespace host::web {
 
-// Where the page's `record` parameter has the run written down.
+// Where the page writes the run down, from its start, for its "Save
+// recording" action; and where it puts a recording that it replays.
 constexpr char kRecordingPath[] = "/tmp/morlex.mrr";
+constexpr char kReplayPath[] = "/tmp/replay.mrr";
 
 // Clock: real time since the host started, and the time of day then (the
 // page's `time` parameter, else the player's local time).
@@ -34,9 +39,11 @@ present::WindowGeometry Geometry();
 // buttons ends a pump, so that the game polls each press and release.
 void PumpEvents();
 
-// Files: the player's files go to the page's stored folder, and are stored
-// after each change.
+// Files: the player's files go to the page's stored folder, brought in and
+// stored around each use; a replay's go to a scratch folder that starts
+// with the recording's kept files.
 void PrepareFiles();
-void StoreChangedFiles();
+bool PrepareReplayFiles(const std::vector<script::FileImage>& keptFiles,
+                        std::string& error);
 
 }  // namespace host::web
