@@ -72,6 +72,23 @@ function rectOf(page, selector) {
   });
 }
 
+// The boxes of the elements that show, with their ids.
+function shownBoxes(page, selector) {
+  return page.$$eval(
+      selector,
+      (elements) =>
+          elements.filter((e) => e.getClientRects().length).map((e) => {
+            const r = e.getBoundingClientRect();
+            return {
+              id: e.id,
+              left: r.left,
+              top: r.top,
+              width: r.width,
+              height: r.height
+            };
+          }));
+}
+
 function overlap(a, b) {
   return a.left < b.left + b.width && b.left < a.left + a.width &&
       a.top < b.top + b.height && b.top < a.top + a.height;
@@ -139,6 +156,7 @@ for (const phone of kPhones) {
         assert.match(
             await page.$eval('#answer', (panel) => panel.innerText),
             /tap 1 .*2/i);
+        const pageButtons = await shownBoxes(page, 'body > button');
         for (const key of ['1', '2']) {
           const button = await rectOf(page, `#answer [data-key="${key}"]`);
           assert.ok(button.width >= 48 && button.height >= 48);
@@ -147,6 +165,9 @@ for (const phone of kPhones) {
                   button.left + button.width <= width &&
                   button.top + button.height <= height,
               `button ${key} is off the screen`);
+          for (const other of pageButtons)
+            assert.ok(
+                !overlap(button, other), `button ${key} covers #${other.id}`);
         }
         await tap(160, 100);
         assert.equal(

@@ -18,6 +18,8 @@ Module['touch'] = (function() {
   const kMarkRadiusPixels = 24;
   const kVibrateMs = 30;
   const kLeastAnswerSpace = 120;  // CSS pixels beside the picture
+  // Room at the window's foot for the page's buttons, two stacked.
+  const kCornerButtonsPixels = 84;
 
   let page = null;  // what page.js lends: stage, canvas, push, startAudio
   let mark, whole, answer;
@@ -236,31 +238,31 @@ Module['touch'] = (function() {
         window.matchMedia('(any-pointer: coarse)').matches;
   }
 
-  // The answer's buttons go in the wider space beside the picture, or over
-  // its foot where the window has the picture's own shape.
+  // The answer's buttons go in the wider space beside the picture, clear of
+  // the page's buttons in the bottom corner, or over the picture's foot
+  // where the window has the picture's own shape.
   function placeAnswer() {
     const b = box();
     const width = page.stage.clientWidth, height = page.stage.clientHeight;
     const below = height - b.top - b.height, right = width - b.left - b.width;
+    const over = Math.max(below, right) < kLeastAnswerSpace;
     const style = answer.style;
-    style.left = style.top = style.right = style.bottom = style.width =
-        style.height = '';
-    answer.classList.toggle('over', Math.max(below, right) < kLeastAnswerSpace);
-    answer.classList.toggle('beside', right > below);
-    if (Math.max(below, right) < kLeastAnswerSpace) {
-      style.left = '0';
-      style.right = '0';
-      style.bottom = '0';
+    style.left = style.top = style.right = style.bottom = style.width = '';
+    answer.classList.toggle('over', over);
+    answer.classList.toggle('beside', !over && right > below);
+    if (over) {
+      style.left = style.right = '0';
+      style.bottom =
+          window.innerHeight - page.stage.getBoundingClientRect().bottom + 'px';
     } else if (right > below) {
       style.left = b.left + b.width + 'px';
       style.width = right + 'px';
       style.top = '0';
-      style.bottom = '0';
+      style.bottom = kCornerButtonsPixels + 'px';
     } else {
       style.top = b.top + b.height + 'px';
-      style.height = below + 'px';
-      style.left = '0';
-      style.right = '0';
+      style.left = style.right = '0';
+      style.bottom = kCornerButtonsPixels + 'px';
     }
   }
 
