@@ -8,21 +8,24 @@ set(MORLEX_FORBIDDEN_INCLUDES
   # The game reaches the PC through the machine's interface alone.
   "morlex_game platform/machine.h platform/boot.h platform/devices/devices.h
     platform/devices/internal.h platform/dos/dos.h platform/host.h
-    platform/session/session.h platform/sdl/sdl_host.h platform/headless/headless.h"
-  # Devices and DOS never see each other, nor the machine put together.
+    platform/session/session.h platform/sdl/sdl_host.h platform/headless/headless.h
+    platform/system/system.h"
+  # Devices and DOS never see each other, nor the machine put together, nor
+  # the operating system but through the host interface and the host files.
   "morlex_devices platform/devices/internal.h platform/dos/dos.h
-    platform/dos/dos_internal.h platform/boot.h"
+    platform/dos/dos_internal.h platform/boot.h platform/system/system.h"
   "morlex_dos platform/dos/dos_internal.h platform/devices/devices.h
-    platform/devices/internal.h platform/boot.h"
+    platform/devices/internal.h platform/boot.h platform/system/system.h"
   # The operating system's services know nothing of the machine.
   "morlex_system platform/system/system.h platform/dos/dos.h platform/host.h
     platform/devices/devices.h platform/machine.h"
   # Presentation works on the devices' picture, not on the host interface.
   "morlex_present platform/devices/devices.h platform/host.h
-    platform/devices/internal.h platform/dos/dos.h"
-  "morlex_replay platform/dos/dos.h platform/devices/internal.h platform/boot.h"
+    platform/devices/internal.h platform/dos/dos.h platform/system/system.h"
+  "morlex_replay platform/dos/dos.h platform/devices/internal.h platform/boot.h
+    platform/system/system.h"
   "morlex_session platform/replay/script.h platform/devices/internal.h
-    platform/sdl/sdl_host.h platform/web/web_host.h"
+    platform/sdl/sdl_host.h platform/web/web_host.h platform/system/system.h"
   "morlex_desktop platform/present/viewport.h platform/sdl/sdl_host.h
     platform/session/session.h"
   # No host includes another host's folder.
