@@ -76,8 +76,20 @@ open_menu || fail "no menu after the title's OK"
 click_menu 100 64 || fail "the menu took no click on NEW GAME"
 await_screen 60 shows_mine_dialog || fail "no mine-count dialog after NEW GAME"
 # Down to five mines, then OK: the board, its mines placed. The dialog
-# takes the clicks one after the other as the window queued them.
-for _ in $(seq 15); do click_pixel 160 120; done
+# takes the clicks one after the other as the window queued them, each
+# after a rush of moves all over the window, as a fast mouse sends them,
+# which the window takes together: none of the clicks may be lost.
+rush_over_window() {
+  local moves=() i
+  for i in $(seq 60); do
+    moves+=(mousemove $((left + (i * 37) % width)) $((top + (i * 23) % height)))
+  done
+  xdotool "${moves[@]}"
+}
+for _ in $(seq 15); do
+  rush_over_window
+  click_pixel 160 120
+done
 click_pixel 220 144
 await_screen 60 shows_board || fail "no board after the mine count's OK"
 
