@@ -64,7 +64,44 @@ int ErrnoOf(DWORD error) {
 
 }  // namespace
 
+namespace {
+
+// The drive (C:) or share (\\server\share) that a path lies on.
+std::wstring VolumeOf(const std::wstring& path) {
+  if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
+  if (path.starts_with(L"\\\\")) {
+    const std::size_t server = path.find(L'\\', 2);
+    const std::size_t share =
+        server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+    return path.substr(0, share);
+  }
+  return path;
+}
+
+// The machine's DOS has one drive, the working directory's: a program
+// started from another drive than its own (a shortcut's "Start in", a
+// prompt on C: for a game unpacked on D:) starts in its own folder, where
+// its data is.
+void StartOnTheProgramsDrive() {
+  std::wstring program(MAX_PATH, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, program.data(),
+                                     static_cast<DWORD>(program.size()));
+  if (n == 0 || n >= program.size()) return;
+  program.resize(n);
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring current(size, L'\0');
+  if (size == 0 || GetCurrentDirectoryW(size, current.data()) == 0) return;
+  current.resize(size - 1);
+  if (CompareStringOrdinal(VolumeOf(program).c_str(), -1,
+                           VolumeOf(current).c_str(), -1, TRUE) == CSTR_EQUAL)
+    return;
+  SetCurrentDirectoryW(program.substr(0, program.find_last_of(L'\\')).c_str());
+}
+
+}  // namespace
+
 void StartProcess(int& argc, char**& argv) {
+  StartOnTheProgramsDrive();
   // Started from a console, whose streams it did not inherit: the help
   // and the messages go to that console.
   if (!HasStream(STD_ERROR_HANDLE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
