@@ -26,12 +26,19 @@ SOAK_SEED ?= 1
 # The browser build: a static folder of the page in $(WEB_BUILD)/site.
 WEB_BUILD ?= $(BUILD)-web
 WEB_PORT ?= 8000
+# The Windows edition, cross-built with mingw-w64: the zip in
+# $(WINDOWS_BUILD), the libraries it links built once into
+# $(WINDOWS_BUILD)/libraries (kept until their Debian versions change).
+WINDOWS_BUILD ?= $(BUILD)-windows
+WINDOWS_LIBRARIES = $(abspath $(WINDOWS_BUILD))/libraries
+
 # Debian's emscripten runs its JavaScript tools with the first node on
 # PATH, which may not look in Debian's module folder.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
 .PHONY: all setup setup-test setup-deb setup-web configure configure-test game build run test \
-	test-sanitize fuzz fuzz-long soak install bench clean deb screenshots golden web web-run
+	test-sanitize fuzz fuzz-long soak install bench clean deb screenshots golden web web-run \
+	setup-windows windows windows-test
 
 all: build
 
@@ -44,6 +51,8 @@ setup-deb:
 	@bash scripts/setup.sh deb
 setup-web:
 	@bash scripts/setup.sh web
+setup-windows:
+	@bash scripts/setup.sh windows
 
 # A first make run configures without the tests and benchmarks, whose
 # libraries it does not install; make test turns them on in the same build.
@@ -69,6 +78,7 @@ run: game
 test: build web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest.xml
 	bash scripts/no_skipped_tests.sh $(BUILD)/ctest.xml
+	$(MAKE) --no-print-directory windows-test
 	$(MAKE) --no-print-directory test-sanitize
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TEST_SECONDS)
 
@@ -131,5 +141,27 @@ web-run: web
 	@echo "MORLEX in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
 	@python3 scripts/serve_site.py $(WEB_BUILD)/site --port $(WEB_PORT)
 
+# The Windows program needs the icons that the desktop build draws.
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD) $(QUIET_CMAKE) \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DMORLEX_WINDOWS_LIBRARIES=$(WINDOWS_LIBRARIES)/prefix \
+	-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLEX_ICON_DIR=$(abspath $(BUILD))/icons -DMORLEX_BENCH=OFF
+
+windows: game setup-windows
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
+	@JOBS=$(JOBS) bash scripts/windows_libraries.sh $(WINDOWS_LIBRARIES)
+	@[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || $(WINDOWS_CONFIGURE) -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target morlex_zip -- --no-print-directory
+	@echo "The Windows edition: $$(ls $(WINDOWS_BUILD)/morlex-*-windows.zip) ($$(du -k --apparent-size $(WINDOWS_BUILD)/morlex-*-windows.zip | cut -f1) KiB)"
+
+# The unit tests and the window's tour under Wine, one Wine server for all.
+windows-test: build setup-test
+	@cmake --build $(BUILD) -j $(JOBS) --target morlex_icons -- --no-print-directory
+	@JOBS=$(JOBS) bash scripts/windows_libraries.sh $(WINDOWS_LIBRARIES) test
+	@$(WINDOWS_CONFIGURE) -DBUILD_TESTING=ON -DMORLEX_LINUX_BUILD=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) -- --no-print-directory
+	bash tests/support/wine.sh run $(abspath $(WINDOWS_BUILD)) \
+		ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	bash scripts/no_skipped_tests.sh $(WINDOWS_BUILD)/ctest.xml
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)

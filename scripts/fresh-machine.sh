@@ -2,8 +2,9 @@
 # Tries the README's quick start where nothing else is installed: a minimal
 # Debian 12 (debootstrap --variant=minbase) in a scratch folder, with only
 # git and make added, a clone of this checkout's HEAD in it, and there, as
-# root in a chroot, "make run" and "make test". The chroot has no display,
-# so make run replays the README's tour on the headless host, to QUIT.
+# root in a chroot, "make run", "make windows" and "make test". The chroot
+# has no display, so make run replays the README's tour on the headless
+# host, to QUIT.
 #   scripts/fresh-machine.sh [SCRATCH]     (as root; JOBS=N for the builds)
 # The scratch folder keeps the log (fresh-machine.log); its root is removed.
 set -euo pipefail
@@ -93,6 +94,11 @@ if ! in_root 'cd /root/morlex && make run ARGS="--replay=/root/tour.mrr --headle
   step "FAIL: make run"; exit 1
 fi
 step "make run: $(grep -c 'matches its recording' "$log") replay matched; packages now: $(in_root 'dpkg -l | grep -c ^ii')"
+step "make windows"
+if ! in_root 'cd /root/morlex && make windows' >>"$log" 2>&1; then
+  step "FAIL: make windows"; tail -40 "$log"; exit 1
+fi
+step "make windows: $(in_root 'cd /root/morlex && ls build-windows/*.zip')"
 step "make test"
 if ! in_root 'cd /root/morlex && make test' >>"$log" 2>&1; then
   step "FAIL: make test"; tail -40 "$log"; exit 1

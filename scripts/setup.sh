@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a make target needs: "build" for building
 # and running the game, "deb" for its Debian package, "web" for the browser
-# page, "test" for all that and the whole test suite (with the browser
-# tests' npm packages, as their lock file names them, in tests/web), "bench"
-# for the test suite's packages and the peers that bench/peers.sh measures
-# the game beside.
+# page, "windows" for the Windows edition, "test" for all that and the whole
+# test suite (with the browser tests' npm packages, as their lock file names
+# them, in tests/web), "bench" for the test suite's packages and the peers
+# that bench/peers.sh measures the game beside.
 # As root it installs what is missing; otherwise it prints the command.
-#   scripts/setup.sh build|deb|web|test|bench
+#   scripts/setup.sh build|deb|web|windows|test|bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,18 +21,23 @@ test_packages=(
   desktop-file-utils appstream man-db bsdextrautils python3 git
   debhelper lintian file
   emscripten chromium
+  wine wine64
 )
 deb_packages=(debhelper)
 bench_packages=(xdemineur sgt-puzzles gnome-mines)
 web_packages=(emscripten)
+# The cross compiler and zlib for Windows; apt-get source unpacks the
+# libraries' source packages with dpkg-source.
+windows_packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev)
 
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
   deb) packages=("${build_packages[@]}" "${deb_packages[@]}") ;;
   web) packages=("${build_packages[@]}" "${web_packages[@]}") ;;
-  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  bench) packages=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 build|deb|web|test|bench" >&2; exit 2 ;;
+  windows) packages=("${build_packages[@]}" "${windows_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}") ;;
+  bench) packages=("${build_packages[@]}" "${windows_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 build|deb|web|windows|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -14,6 +14,7 @@ morlex=$(realpath "$1")
 build=$(realpath "$2")
 source "$3/tests/support/x_display.sh"
 source "$3/tests/support/wayland_display.sh"
+source "$3/tests/support/window_tour.sh"
 
 require_tools Xvfb xauth weston xdotool xwininfo import convert compare
 
@@ -31,117 +32,11 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 cd "$work" || exit 1
 
-# left, top, width and height are the picture's on the screen: the
-# window's, but for the letterbox in fullscreen.
-
-# The window point at the middle of picture pixel ($1, $2).
-picture_point() {
-  echo $((left + (2 * $1 + 1) * width / 640)) $((top + (2 * $2 + 1) * height / 400))
-}
-
 # The game draws its own pointer into the picture: it goes to the
 # picture's top left pixel, the same on every window, before each picture.
 # It comes in from outside the output, where Weston learns where it is
 # (tests/support/wayland_display.sh).
 pointer_to_corner() { xdotool mousemove 1320 1060 mousemove "$left" "$top"; }
-
-click_picture() {
-  local x y
-  read -r x y <<<"$(picture_point "$1" "$2")"
-  xdotool mousemove "$x" "$y"
-  sleep 0.1
-  xdotool mousedown "${3:-1}"
-  sleep 0.15
-  xdotool mouseup "${3:-1}"
-}
-
-await_colour() {
-  await_screen_colour "$1" "$2" "$3" "${5:-10}" ||
-    fail "$4: picture pixel ($1, $2) is not $3"
-}
-
-# The picture on the screen now, in $work/picture.png.
-take_picture() {
-  take_shot "$shot"
-  convert "$shot" -crop "${width}x$height+$left+$top" +repage "$work/picture.png"
-}
-
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1; }
-
-# The X11 window's picture of state $1, once it stays the same.
-keep_reference() {
-  local previous="$work/previous.png"
-  rm -f "$previous"
-  for _ in $(seq 50); do
-    take_picture
-    if [ -f "$previous" ] && [ "$(differing_pixels "$previous" "$work/picture.png")" = 0 ]; then
-      mv "$work/picture.png" "$work/x11-$1.png"
-      return 0
-    fi
-    mv "$work/picture.png" "$previous"
-    sleep 0.2
-  done
-  fail "the X11 picture of the $1 did not settle"
-}
-
-# Waits up to 15 s for the picture to be the X11 one of state $1.
-expect_reference() {
-  local differing=""
-  for _ in $(seq 75); do
-    take_picture
-    differing=$(differing_pixels "$work/x11-$1.png" "$work/picture.png")
-    if [ "$differing" = 0 ]; then
-      echo "ok: $2"
-      return 0
-    fi
-    sleep 0.2
-  done
-  cp "$work/x11-$1.png" "$build/wayland_window_expected.png"
-  cp "$work/picture.png" "$build/wayland_window_seen.png"
-  fail "$2: $differing pixels differ from X11's (wayland_window_expected.png," \
-    "wayland_window_seen.png in $build)"
-}
-
-# The same keys and clicks on every window; at each state $1 (keep or
-# expect) is called with the state's name. $2, when given, runs at the
-# menu.
-play() {
-  local at=$1 at_menu=${2:-}
-  await_screen 10 shows_banner || fail "no blue banner with yellow text"
-  pointer_to_corner
-  # The game drops a key that comes before the question is asked.
-  for _ in $(seq 10); do
-    xdotool key 2
-    await_screen 2 shows_title && break
-  done
-  shows_title || fail "the answer key brought no title page"
-  pointer_to_corner
-  $at title "the title page after the sound question's key"
-  click_picture 232 152
-  await_screen 30 shows_menu || fail "no menu after a click on OK"
-  pointer_to_corner
-  $at menu "the menu after the title's OK"
-  [ -n "$at_menu" ] && $at_menu
-  click_picture 100 64
-  await_colour 85 115 000000 "the mine-count dialog's number box"
-  pointer_to_corner
-  $at dialog "the mine-count dialog after NEW GAME"
-  click_picture 220 144
-  await_colour 104 104 AAAAAA "a covered cell of the new board"
-  click_picture 284 164 3
-  await_colour 284 162 AA0000 "the flag's pennant"
-  pointer_to_corner
-  $at board "the board with a flag"
-  click_picture 4 96
-  await_colour 65 35 000000 "the menu from the board's frame"
-  click_picture 160 128
-  await_game_exit || fail "QUIT did not end the program within 5 s"
-  [ "$status" = 0 ] || fail "exit status $status after QUIT"
-  echo "ok: QUIT closed the window with status 0"
-}
-
-keep() { keep_reference "$1"; }
-expect() { expect_reference "$1" "$2"; }
 
 # The menu in fullscreen: the whole output, the picture between two black
 # bars; then in the window again, at its size.

@@ -30,4 +30,4 @@ fi
 
 cd "$source_dir/tests/web"
 exec node "${MORLEX_WEB_TEST:-page.test.mjs}" "$(realpath "$site")" \
-  "$binary_dir/tests" "$(realpath "$1")"
+  "$binary_dir/tests" "${1:+$(realpath "$1")}"

@@ -14,6 +14,9 @@ set(MORLEX_FORBIDDEN_INCLUDES
     platform/dos/dos_internal.h platform/boot.h"
   "morlex_dos platform/dos/dos_internal.h platform/devices/devices.h
     platform/devices/internal.h platform/boot.h"
+  # The operating system's services know nothing of the machine.
+  "morlex_system platform/system/system.h platform/dos/dos.h platform/host.h
+    platform/devices/devices.h platform/machine.h"
   # Presentation works on the devices' picture, not on the host interface.
   "morlex_present platform/devices/devices.h platform/host.h
     platform/devices/internal.h platform/dos/dos.h"

@@ -1,8 +1,5 @@
 #include "support/dos_sandbox.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +10,7 @@
 
 #include "app/game_files.h"
 #include "platform/dos/dos.h"
+#include "support/system.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +18,7 @@ namespace support {
 namespace {
 
 void RestoreVariable(const char* name, bool had, const std::string& value) {
-  if (had)
-    setenv(name, value.c_str(), 1);
-  else
-    unsetenv(name);
+  SetVariable(name, had ? value.c_str() : nullptr);
 }
 
 }  // namespace
@@ -38,8 +33,8 @@ DosSandbox::DosSandbox() : root_(directory_.Path().string()) {
     savedDataHome_ = dataHome;
   }
   MakeDirectory("home");
-  setenv("HOME", Host("home").c_str(), 1);
-  setenv("XDG_DATA_HOME", Host("home/.local/share").c_str(), 1);
+  SetVariable("HOME", Host("home").c_str());
+  SetVariable("XDG_DATA_HOME", Host("home/.local/share").c_str());
   pc::ResetDos();
   pc::SetDataMarker(kFontFile);
   pc::SetKeptFiles({kHighScoreFile});
@@ -71,8 +66,9 @@ std::string DosSandbox::Read(const std::string& relative) const {
 }
 
 bool DosSandbox::Exists(const std::string& relative) const {
-  struct stat info {};
-  return lstat(Host(relative).c_str(), &info) == 0;
+  std::error_code error;
+  return fs::symlink_status(Host(relative), error).type() !=
+         fs::file_type::not_found;
 }
 
 void DosSandbox::MakeDirectory(const std::string& relative) const {
@@ -92,7 +88,7 @@ void DosSandbox::MakeReadOnly(const std::string& relative) const {
                   fs::perms::owner_read | fs::perms::owner_exec |
                       fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec);
-  if (geteuid() == 0) pc::SetUnwritableDirectories({Host(relative)});
+  if (!PermissionsStopWrites()) pc::SetUnwritableDirectories({Host(relative)});
 }
 
 }  // namespace support

@@ -1,8 +1,6 @@
 #include "support/soak.h"
 
-#include <malloc.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "support/game_script.h"
+#include "support/system.h"
 #include "support/temp_directory.h"
 
 namespace support {
@@ -110,18 +109,6 @@ const char* PhaseName(Phase phase) {
 }
 
 enum class Action { None, SafeClick, MineClick, BackToGame };
-
-std::size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
-std::size_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
 
 std::string Kib(std::size_t bytes) {
   std::ostringstream text;
@@ -635,7 +622,8 @@ class Driver {
   }
 
   void Sample() {
-    MemorySample sample{result_.games, HeapInUse(), ResidentBytes()};
+    MemorySample sample{result_.games, support::HeapInUse(),
+                        support::ResidentBytes()};
     result_.memory.push_back(sample);
     while (nextSample_ <= result_.games) nextSample_ += sampleEvery_;
     if (options_.report != nullptr)

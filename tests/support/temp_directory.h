@@ -4,11 +4,10 @@
 // targets, which link no test framework, use it too.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -17,13 +16,20 @@ namespace support {
 
 class TempDirectory {
  public:
+  // A new name each time, made by this process alone: create_directory
+  // says whether it made the directory or found one there.
   TempDirectory() {
     namespace fs = std::filesystem;
-    std::string pattern =
-        (fs::temp_directory_path() / "morlex-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("no temporary directory");
-    path_ = fs::canonical(pattern);
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path() / ("morlex-" + std::to_string(names()));
+      if (!fs::create_directory(candidate)) continue;
+      fs::permissions(candidate, fs::perms::owner_all);
+      path_ = fs::canonical(candidate);
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary directory");
   }
   ~TempDirectory() {
     namespace fs = std::filesystem;

@@ -141,30 +141,47 @@ const overlap = (a, b) => a.left < b.right && b.left < a.right &&
     a.top < b.bottom && b.top < a.bottom;
 
 test(
-    'the Fullscreen button never covers the picture, which takes all the ' +
-        'room the button leaves',
+    'the page\'s buttons never cover the picture, which takes all the ' +
+        'room they leave',
     async () => {
       const context = await browser.createBrowserContext();
       const page = await openGame(context, '', kWindows[0]);
       for (const size of kWindows) {
         await resize(page, size);
         const picture = await boxOf(page, '#screen');
-        const button = await boxOf(page, '#fullscreen');
+        const buttons = await page.$$eval(
+            '#fullscreen, #save-recording',
+            (shown) => shown.filter((button) => button.getClientRects().length)
+                           .map((button) => {
+                             const r = button.getBoundingClientRect();
+                             return {
+                               id: button.id,
+                               left: r.left,
+                               top: r.top,
+                               right: r.right,
+                               bottom: r.bottom
+                             };
+                           }));
+        assert.ok(buttons.some((button) => button.id === 'fullscreen'));
         const where = `at ${size.width} x ${size.height}`;
-        assert.ok(
-            !overlap(picture, button),
-            `${where}: ${JSON.stringify({picture, button})}`);
+        for (const button of buttons)
+          assert.ok(
+              !overlap(picture, button),
+              `${where}: ${JSON.stringify({picture, button})}`);
         // The picture reaches two opposite edges of the window, or the
-        // strip above the button.
+        // strip above the buttons.
+        const highest = Math.min(...buttons.map((button) => button.top));
         const across = picture.left <= 1 && picture.right >= size.width - 1;
         const down = picture.top <= 1 &&
             (picture.bottom >= size.height - 1 ||
-             picture.bottom >= button.top - 16);
+             picture.bottom >= highest - 16);
         assert.ok(across || down, `${where}: ${JSON.stringify(picture)}`);
       }
       // The phone's sizes give the picture the whole width, or height.
       await resize(page, {width: 390, height: 844});
       assert.equal((await boxOf(page, '#screen')).right, 390);
+      await resize(page, {width: 844, height: 390});
+      assert.equal((await boxOf(page, '#screen')).bottom, 390);
       await context.close();
     });
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/system.h"
+
 namespace host::desktop {
 namespace {
 
@@ -104,7 +106,8 @@ ParsedHostOptions ParseHostOptions(const std::vector<std::string>& arguments) {
 
 std::string CheckDataDirectory(const std::string& directory) {
   std::error_code error;
-  const auto status = std::filesystem::status(directory, error);
+  const auto status = std::filesystem::status(
+      std::u8string(directory.begin(), directory.end()), error);
   if (!std::filesystem::exists(status))
     return "--data-dir: there is no directory '" + directory + "'";
   if (!std::filesystem::is_directory(status))
@@ -139,9 +142,8 @@ std::string HostUsage() {
          "  --version        show the version and exit\n"
          "\n"
          "Keys: Alt+Enter or F11 switch fullscreen on and off; F12 saves a\n"
-         "screenshot in the pictures directory ($XDG_PICTURES_DIR, or the "
-         "home\n"
-         "directory).\n";
+         "screenshot in " +
+         os::ScreenshotFolderWords() + ".\n";
 }
 
 std::string HostRefusal(const std::string& problem) {

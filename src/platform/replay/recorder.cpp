@@ -16,7 +16,9 @@ Recorder::~Recorder() {
 }
 
 bool Recorder::Open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "w");
+  // Binary: a recording has the same bytes on every host, "\n" ending its
+  // lines where Windows' text mode would write "\r\n".
+  file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
     error = "cannot write the recording " + path + ": " + std::strerror(errno);
     return false;

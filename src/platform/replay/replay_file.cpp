@@ -119,14 +119,20 @@ bool Sandbox::Make(const std::string& dataDirectory,
     if (!entry.is_regular_file(status) || IsKeptFile(name) ||
         entry.file_size(status) > kLargestDataFileBytes)
       continue;
-    fs::copy_file(entry.path(), fs::path(directory_) / name, status);
+    fs::copy_file(
+        entry.path(),
+        fs::path(std::u8string(directory_.begin(), directory_.end())) / name,
+        status);
     if (status) {
       error = "cannot copy " + entry.path().string() + " for the replay";
       return false;
     }
   }
   for (const script::FileImage& file : keptFiles) {
-    std::ofstream out(fs::path(directory_) / file.name, std::ios::binary);
+    std::ofstream out(
+        fs::path(std::u8string(directory_.begin(), directory_.end())) /
+            file.name,
+        std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.bytes.data()),
               static_cast<std::streamsize>(file.bytes.size()));
     if (!out) {

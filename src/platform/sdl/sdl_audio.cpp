@@ -1,9 +1,6 @@
 // The sound card's output through an SDL audio device, opened when the
 // card first plays. Without a usable device the samples are dropped: the
 // card keeps its time on the machine clock, so the game runs on silently.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -12,6 +9,7 @@
 #include "platform/present/audio_stream.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/session/session.h"
+#include "platform/system/system.h"
 
 namespace host {
 namespace {
@@ -67,26 +65,13 @@ bool Fail(const char* what, const char* detail) {
 // for; the game says what matters once, in its own words.
 class QuietStandardError {
  public:
-  QuietStandardError() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nowhere >= 0) {
-      dup2(nowhere, STDERR_FILENO);
-      close(nowhere);
-    }
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
+  QuietStandardError() : saved_(os::SilenceErrorStream()) {}
+  ~QuietStandardError() { os::RestoreErrorStream(saved_); }
   QuietStandardError(const QuietStandardError&) = delete;
   QuietStandardError& operator=(const QuietStandardError&) = delete;
 
  private:
-  int saved_ = -1;
+  int saved_;
 };
 
 SDL_AudioDeviceID OpenDeviceQuietly(SDL_AudioSpec& obtained) {

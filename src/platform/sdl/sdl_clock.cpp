@@ -1,12 +1,9 @@
 // Real time from the performance counter, and the time of day at its
 // start; the machine clock follows it through the session
 // (platform/session/session.h).
-#include <time.h>
-
-#include <cerrno>
-
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/system/system.h"
 
 namespace host {
 namespace {
@@ -20,23 +17,12 @@ double startTimeOfDay = 0;
 namespace sdl {
 
 void StartClock() {
-  timespec wall{};
-  clock_gettime(CLOCK_REALTIME, &wall);
+  startTimeOfDay = os::LocalTimeOfDay();
   startCounter = SDL_GetPerformanceCounter();
   counterHz = SDL_GetPerformanceFrequency();
-  tm local{};
-  localtime_r(&wall.tv_sec, &local);
-  startTimeOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                   wall.tv_nsec / 1e9;
 }
 
-void SleepMicros(std::int64_t micros) {
-  if (micros <= 0) return;
-  timespec pause{static_cast<time_t>(micros / 1000000),
-                 static_cast<long>(micros % 1000000 * 1000)};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
-}
+void SleepMicros(std::int64_t micros) { os::SleepMicros(micros); }
 
 std::int64_t RealMicros() {
   const Uint64 ticks = SDL_GetPerformanceCounter() - startCounter;

@@ -4,13 +4,10 @@
 // the game's busy loops cost the desktop next to nothing.
 #include "platform/sdl/sdl_host.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "platform/desktop/host_options.h"
 #include "platform/host.h"
 #include "platform/session/session.h"
+#include "platform/system/system.h"
 
 namespace host {
 namespace {
@@ -25,12 +23,15 @@ namespace {
 bool windowOpen = false;
 
 [[noreturn]] void Refuse(const std::string& problem) {
-  std::fputs(desktop::HostRefusal(problem).c_str(), stderr);
+  const std::string refusal = desktop::HostRefusal(problem);
+  std::fputs(refusal.c_str(), stderr);
+  os::ShowFatalMessage(refusal);
   std::exit(2);
 }
 
 [[noreturn]] void Fail(const std::string& message, int status) {
   std::fprintf(stderr, "morlex: %s\n", message.c_str());
+  os::ShowFatalMessage("morlex: " + message);
   if (windowOpen) sdl::CloseWindow();
   SDL_Quit();
   std::exit(status);
@@ -60,52 +61,14 @@ desktop::HostOptions ReadOptions(int argc, char** argv) {
   if (!directory.empty()) {
     const std::string problem = desktop::CheckDataDirectory(directory);
     if (!problem.empty()) Refuse(problem);
-    if (chdir(directory.c_str()) != 0)
+    std::error_code error;
+    std::filesystem::current_path(
+        std::u8string(directory.begin(), directory.end()), error);
+    if (error)
       Refuse("--data-dir: cannot enter '" + directory +
-             "': " + std::strerror(errno));
+             "': " + error.message());
   }
   return parsed.options;
-}
-
-// Without a session bus the display library's bus client would run
-// dbus-launch to start one, a process search and a fork at every start, and
-// perhaps a daemon that outlives the game. The game needs no bus: it lets
-// the screensaver run, and its keys and dead-key characters come from the
-// window system's own input method. A user bus where the bus library looks
-// for one by itself is left to it.
-void KeepFromStartingABus() {
-  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat bus {};
-  if (runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
-      S_ISSOCK(bus.st_mode))
-    return;
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-}
-
-// The X input method reads the locale's compose table, some 6,000 lines,
-// at every start (9 ms here), and the window waits for it. The display
-// library keeps the table parsed in a cache folder, when it has one of the
-// player's own (never for root): the game's cache folder gets a folder for
-// it, unless the player keeps one already (~/.compose-cache, or
-// XCOMPOSECACHE).
-void KeepComposeTableParsed() {
-  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
-  const char* home = std::getenv("HOME");
-  struct stat kept {};
-  if (home && stat((std::string(home) + "/.compose-cache").c_str(), &kept) == 0)
-    return;
-  const std::string cache = desktop::CacheDirectory();
-  // The variable's value may name a file after '='.
-  if (cache.empty() || cache.find('=') != std::string::npos) return;
-  const std::string folder = cache + "/compose";
-  for (std::size_t slash = folder.find('/', 1);;
-       slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-    if (slash == std::string::npos) break;
-  }
-  setenv("XCOMPOSECACHE", folder.c_str(), 0);
 }
 
 // When no window system answers, SDL falls back to drivers that show
@@ -125,6 +88,7 @@ void RefuseAnUnseenWindow() {
 }  // namespace
 
 void Start(int argc, char** argv) {
+  os::StartProcess(argc, argv);
   const desktop::HostOptions options = ReadOptions(argc, argv);
   pc::SetDataLayout(desktop::FindDataLayout(desktop::BinaryDirectory()));
   const sdl::SessionOptions session{options.recordPath, options.replayPath,
@@ -145,8 +109,7 @@ void Start(int argc, char** argv) {
   // is hidden over the picture, and the game would see it no more. The
   // game never moves the pointer itself.
   SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
-  KeepFromStartingABus();
-  KeepComposeTableParsed();
+  os::PrepareDisplayEnvironment(desktop::CacheDirectory());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     Fail(std::string("cannot start the display: ") + SDL_GetError(), 1);
   RefuseAnUnseenWindow();

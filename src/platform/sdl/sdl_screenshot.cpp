@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "platform/present/screenshot.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/system/system.h"
 
 namespace host::sdl {
 namespace {
@@ -75,8 +75,7 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
   for (int attempt = 1; attempt < 100; ++attempt) {
     const std::string path =
         directory + "/" + present::ScreenshotFileName(when, attempt);
-    // "x": never over a file that is there.
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    std::FILE* file = os::CreateNewFile(path);
     if (!file && errno == EEXIST) continue;
     if (!file) {
       problem = path + ": " + std::strerror(errno);
@@ -85,7 +84,7 @@ std::string SaveInto(const std::string& directory, const pc::Frame& picture,
     const bool written = WritePng(file, picture);
     if (std::fclose(file) == 0 && written) return path;
     problem = path + ": could not be written";
-    std::remove(path.c_str());
+    os::RemoveFile(path);
     return "";
   }
   problem = directory + ": too many screenshots in this second";
@@ -98,15 +97,14 @@ void SaveScreenshot() {
   const pc::Frame picture =
       present::ScreenshotPicture(ShownPicture(), Geometry().aspect);
   if (picture.pixels.empty()) return;
-  const std::time_t now = std::time(nullptr);
-  std::tm when{};
-  localtime_r(&now, &when);
+  const std::tm when = os::LocalTime(std::time(nullptr));
   std::string problem = "no pictures or home directory";
-  for (const std::string& directory :
-       present::ScreenshotDirectories(Environment("XDG_PICTURES_DIR"),
-                                      UserDirsText(), Environment("HOME"))) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error)) continue;
+  std::vector<std::string> directories = present::ScreenshotDirectories(
+      Environment("XDG_PICTURES_DIR"), UserDirsText(), Environment("HOME"));
+  const std::string known = os::KnownPicturesFolder();
+  if (!known.empty()) directories.insert(directories.begin(), known);
+  for (const std::string& directory : directories) {
+    if (!os::IsDirectory(directory)) continue;
     const std::string path = SaveInto(directory, picture, when, problem);
     if (!path.empty()) {
       std::fprintf(stderr, "morlex: screenshot saved as %s\n", path.c_str());

@@ -3,14 +3,11 @@
 // see PictureScaler) straight into the window's framebuffer, and only the
 // shown pixels that its changes reach are redone and sent to the window
 // system. Nothing is sent while the picture stays the same.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/data_layout.h"
 #include "platform/devices/devices.h"
 #include "platform/host.h"
 #include "platform/present/area_memory.h"
@@ -202,38 +199,6 @@ void ChooseFramebuffer() {
     ownFramebuffer = OpenWaylandFramebuffer();
 }
 
-constexpr const char* kEglVariables[] = {"SDL_VIDEO_EGL_DRIVER",
-                                         "SDL_VIDEO_GL_DRIVER"};
-
-// SDL 2 gives a window on a Wayland compositor an EGL surface, and loads
-// the system's OpenGL driver for it, most of the window's memory, although
-// our framebuffer never draws on it: the EGL that draws nothing
-// (null_egl/null_egl.cpp), beside the binary in the build and in the installed
-// tree, takes its place, unless the player chose a renderer or an EGL.
-bool StandInForEgl() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "wayland") != 0 || RendererChosen())
-    return false;
-  for (const char* variable : kEglVariables)
-    if (std::getenv(variable)) return false;
-  const std::string binary = desktop::BinaryDirectory();
-  if (binary.empty()) return false;
-  const std::string name = "libmorlex-null-egl.so";
-  const std::string installed = MORLEX_LIB_FROM_INSTALLED_BINARY;
-  for (const std::string& path :
-       {binary + "/" + name, binary + "/" + installed + "/" + name}) {
-    if (access(path.c_str(), R_OK) != 0) continue;
-    for (const char* variable : kEglVariables)
-      setenv(variable, path.c_str(), 1);
-    return true;
-  }
-  return false;
-}
-
-void DropEglStandIn() {
-  for (const char* variable : kEglVariables) unsetenv(variable);
-}
-
 SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
   SDL_Window* made =
       SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -259,7 +224,7 @@ bool OpenWindow(const WindowSettings& settings) {
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const int width = present::PictureUnitWidth(aspect) * scale;
   const int height = present::PictureUnitHeight(aspect) * scale;
-  const bool standIn = StandInForEgl();
+  const bool standIn = StandInForEgl(RendererChosen());
   window = MakeWindow(width, height, flags);
   if (window) ChooseFramebuffer();
   // Without our framebuffer the window needs SDL's, and the real EGL.

@@ -7,6 +7,8 @@
 // only the rectangles that changed are copied and named to it. It may hold
 // a buffer until it has shown the next one, so a few take turns, each
 // brought up to date from the drawn picture before it goes out.
+#include "platform/sdl/wayland_presenter.h"
+
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,12 +16,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "platform/desktop/data_layout.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/sdl/wayland_presenter.h"
 
 // The window's Wayland objects; SDL_syswm.h only names their types, which
 // wayland-client.h defines.
@@ -338,6 +342,38 @@ bool WaitForWaylandEvents(std::int64_t micros) {
     }
     if (wl_display_read_events(display) != 0) return false;
   }
+}
+
+constexpr const char* kEglVariables[] = {"SDL_VIDEO_EGL_DRIVER",
+                                         "SDL_VIDEO_GL_DRIVER"};
+
+// SDL 2 gives a window on a Wayland compositor an EGL surface, and loads
+// the system's OpenGL driver for it, most of the window's memory, although
+// our framebuffer never draws on it: the EGL that draws nothing
+// (null_egl/null_egl.cpp), beside the binary in the build and in the installed
+// tree, takes its place, unless the player chose a renderer or an EGL.
+bool StandInForEgl(bool rendererChosen) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "wayland") != 0 || rendererChosen)
+    return false;
+  for (const char* variable : kEglVariables)
+    if (std::getenv(variable)) return false;
+  const std::string binary = desktop::BinaryDirectory();
+  if (binary.empty()) return false;
+  const std::string name = "libmorlex-null-egl.so";
+  const std::string installed = MORLEX_LIB_FROM_INSTALLED_BINARY;
+  for (const std::string& path :
+       {binary + "/" + name, binary + "/" + installed + "/" + name}) {
+    if (access(path.c_str(), R_OK) != 0) continue;
+    for (const char* variable : kEglVariables)
+      setenv(variable, path.c_str(), 1);
+    return true;
+  }
+  return false;
+}
+
+void DropEglStandIn() {
+  for (const char* variable : kEglVariables) unsetenv(variable);
 }
 
 }  // namespace host::sdl

@@ -67,8 +67,13 @@ bool HandleEvent(const SDL_Event& event);
 // Where the window system's connection is known, only a change on it wakes
 // the sleep; it must be pumped (PumpEvents) just before. True when the
 // whole time passed with nothing coming from the window system.
+// The wait is the window system's own (sdl_event_wait_posix.cpp,
+// sdl_event_wait_windows.cpp).
 void FindWindowSystemConnection(SDL_Window* window);
 bool WaitForEvents(std::int64_t micros);
+// Whether the last pump brought pointer moves alone, which the next wait
+// lets gather until the next display refresh; asking clears it.
+bool TakePointerOnlyMoved();
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

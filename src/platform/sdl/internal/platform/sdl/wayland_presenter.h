@@ -23,5 +23,10 @@ SDL_Surface* WaylandFramebuffer();
 bool SendWaylandFramebuffer(const std::vector<SDL_Rect>& rects, bool whole);
 // WaitForEvents (sdl_host.h) on the compositor's connection.
 bool WaitForWaylandEvents(std::int64_t micros);
+// On a Wayland compositor, unless the player chose a renderer or an EGL:
+// puts the EGL that draws nothing in the system's place for the window
+// that is made next, and says so; DropEglStandIn takes it away again.
+bool StandInForEgl(bool rendererChosen);
+void DropEglStandIn();
 
 }  // namespace host::sdl

@@ -1,7 +1,6 @@
-#include "platform/desktop/data_layout.h"
-
 #include <cstdlib>
 
+#include "platform/desktop/data_layout.h"
 #include "platform/dos/host_files.h"
 
 namespace host::desktop {

@@ -1,0 +1,84 @@
+// Sleeping until the window system has something for the window: on the X
+// connection's socket, or on a Wayland compositor's connection.
+#include <poll.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/wayland_presenter.h"
+
+// The window system's connection, to sleep on it directly.
+#include <SDL_syswm.h>
+
+namespace host::sdl {
+namespace {
+
+// Sleeps this short end with a precise sleep where an event wait counts
+// whole milliseconds.
+constexpr std::int64_t kPreciseSleepMicros = 2000;
+
+int connection = -1;  // the X connection's socket; -1 elsewhere
+#if defined(SDL_VIDEO_DRIVER_X11)
+Display* xDisplay = nullptr;
+#endif
+bool onWayland = false;
+
+}  // namespace
+
+void FindWindowSystemConnection(SDL_Window* window) {
+  connection = -1;
+  onWayland = ConnectWayland(window);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  xDisplay = nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    xDisplay = info.info.x11.display;
+    connection = ConnectionNumber(xDisplay);
+  }
+#else
+  static_cast<void>(window);
+#endif
+}
+
+// SDL's own wait pumps its queue several times on the way in and counts
+// whole milliseconds; sleeping on the X connection costs one system call
+// and keeps time to the microsecond. A signal ends the sleep too, and the
+// next pump then hands SDL's quit event on.
+bool WaitForEvents(std::int64_t micros) {
+  if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+  if (TakePointerOnlyMoved()) {
+    const std::int64_t gather =
+        std::min(NextRefreshMicros() - RealMicros(), micros);
+    if (gather > 0) {
+      // Only a signal ends this sleep early; the moves wait for the pump.
+      const timespec timeout{static_cast<time_t>(gather / 1000000),
+                             static_cast<long>(gather % 1000000 * 1000)};
+      ppoll(nullptr, 0, &timeout, nullptr);
+      return false;
+    }
+  }
+  if (onWayland) return WaitForWaylandEvents(micros);
+  if (connection < 0) {
+    SDL_Event event;
+    const int ms = static_cast<int>((micros - kPreciseSleepMicros / 2) / 1000);
+    if (micros <= kPreciseSleepMicros)
+      SleepMicros(micros);
+    else if (SDL_WaitEventTimeout(&event, ms))
+      HandleEvent(event);
+    return false;
+  }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // A round trip (a present's) reads the events that came meanwhile off
+  // the connection into the display library's queue, where the socket no
+  // longer shows them.
+  if (xDisplay && QLength(xDisplay) > 0) return false;
+#endif
+  pollfd socket{connection, POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(micros / 1000000),
+                         static_cast<long>(micros % 1000000 * 1000)};
+  return ppoll(&socket, 1, &timeout, nullptr) == 0;
+}
+
+}  // namespace host::sdl

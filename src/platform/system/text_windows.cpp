@@ -1,0 +1,32 @@
+// UTF-8 and UTF-16, for the Windows calls that take names and text.
+#include <windows.h>
+
+#include "platform/system/win32.h"
+
+namespace host::os {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& utf16) {
+  if (utf16.empty()) return {};
+  const int size = static_cast<int>(utf16.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::string Narrow(const wchar_t* utf16) {
+  return utf16 ? Narrow(std::wstring(utf16)) : std::string();
+}
+
+}  // namespace host::os
