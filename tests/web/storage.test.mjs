@@ -2,7 +2,9 @@
 // one profile that each win a game keep each other's records, a tab that
 // only lists them stores nothing over a newer one, a renderer killed in
 // the middle of a store leaves a whole file, and storage that fails is
-// said in a line outside the picture while the game plays on.
+// said in a line outside the picture while the game plays on. Copies of
+// the game in two folders of one site keep records of their own, and a
+// copy finds the records that all copies on the site shared before.
 //   node storage.test.mjs SITE_FOLDER NATIVE_TOOLS_FOLDER
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -18,6 +20,7 @@ const kRecordBytes = 21;
 const kFileBytes = 60 * kRecordBytes;
 let server, address;
 const browsers = [];
+const servers = [];
 
 before(async () => {
   assert.ok(
@@ -30,6 +33,7 @@ before(async () => {
 after(async () => {
   for (const browser of browsers) await browser.close().catch(() => {});
   if (server) server.kill();
+  for (const other of servers) other.kill();
   fs.rmSync(work, {recursive: true, force: true});
 });
 
@@ -41,13 +45,17 @@ async function freshBrowser(name) {
 
 // A page of the game at the fixed time of day that seeds the mines;
 // `prepares` run before the page's own script.
-async function openGame(browser, ...prepares) {
+function openGame(browser, ...prepares) {
+  return openGameAt(browser, address, ...prepares);
+}
+
+async function openGameAt(browser, at, ...prepares) {
   const page = await browser.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   for (const prepare of prepares) await page.evaluateOnNewDocument(prepare);
   await page.setViewport(kViewport);
-  await page.goto(`${address}?time=36000&record=1`);
+  await page.goto(`${at}?time=36000&record=1`);
   await waitIdle(page);
   return page;
 }
@@ -111,10 +119,12 @@ async function pageFile(page) {
   return bytes && Buffer.from(bytes);
 }
 
-// What IndexedDB holds for the file now, read beside the game.
-async function storedFile(page) {
-  const bytes = await page.evaluate((file) => new Promise((resolve) => {
-    const request = indexedDB.open('/persist');
+// What IndexedDB holds for the file now, read beside the game: in the
+// database of the page's copy, or in `database`.
+async function storedFile(page, database = null) {
+  const bytes = await page.evaluate((file, database) => new Promise((resolve) => {
+    const request = indexedDB.open(
+        database ?? 'morlex-files ' + location.pathname.replace(/[^/]*$/, ''));
     request.onsuccess = () => {
       const db = request.result;
       const get =
@@ -125,7 +135,7 @@ async function storedFile(page) {
       };
     };
     request.onerror = () => resolve(null);
-  }), kScoresPath);
+  }), kScoresPath, database);
   return bytes && Buffer.from(bytes);
 }
 
@@ -343,3 +353,114 @@ for (const fault of kFaults) {
         assert.deepEqual(page.problems, []);
       });
 }
+
+// The built page in two folders of one site, served on its own port.
+async function twoCopies(name) {
+  const folder = path.join(work, name);
+  for (const copy of ['a', 'b']) {
+    fs.mkdirSync(folder, {recursive: true});
+    fs.symlinkSync(path.resolve(site), path.join(folder, copy));
+  }
+  const served = await serveFolder(folder);
+  servers.push(served.server);
+  return {a: `${served.address}a/index.html`, b: `${served.address}b/`};
+}
+
+// From the sound question: the names that the HIGH-SCORES page lists.
+async function listedWinners(page, snap) {
+  const player = new Player(page);
+  await player.play('key 2\nclick 232 152');
+  await openHighScores(player, snap);
+  await backToMenu(player);
+  return winners((await pageFile(page)) ?? Buffer.alloc(0));
+}
+
+async function reopen(page) {
+  await page.reload();
+  await waitIdle(page);
+}
+
+test(
+    'copies of the game in two folders of a site keep their own records, ' +
+        'each across a reload',
+    async () => {
+      const at = await twoCopies('separate');
+      const browser = await freshBrowser('separate');
+      const a = await openGameAt(browser, at.a);
+      const b = await openGameAt(browser, at.b);
+      await winGame(a, 5, 'AAA');
+      assert.deepEqual(await listedWinners(b, 'b-before'), {});
+      await reopen(b);
+      await winGame(b, 10, 'BBB');
+      for (const [page, expected] of [[a, {5: 'AAA'}], [b, {10: 'BBB'}]]) {
+        await reopen(page);
+        assert.deepEqual(await listedWinners(page, 'reloaded'), expected);
+        assert.deepEqual(winners(await storedFile(page)), expected);
+        assert.deepEqual(page.problems, []);
+      }
+    });
+
+// A high-score file whose records hold these names, by mine count, each
+// at 42 seconds.
+function scoresFile(names) {
+  const bytes = Buffer.alloc(kFileBytes, ' ');
+  for (let record = 0; record < 60; ++record) {
+    const at = record * kRecordBytes;
+    const mines = 5 * (record + 1);
+    bytes.writeInt16LE(mines, at);
+    bytes.writeInt32LE(names[mines] ? 42 : 0, at + 17);
+    if (names[mines]) bytes.write(names[mines], at + 2, 'latin1');
+  }
+  return bytes;
+}
+
+// Puts `bytes` as the high-score file into the database that all copies
+// on the site shared, as the page's earlier file system kept it.
+async function storeShared(page, bytes) {
+  await page.evaluate((file, contents) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/persist', 21);
+    request.onupgradeneeded = () => {
+      const store = request.result.createObjectStore('FILE_DATA');
+      store.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    request.onsuccess = () => {
+      const db = request.result;
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      transaction.objectStore('FILE_DATA').put(
+          {timestamp: new Date(), mode: 0o100666,
+           contents: new Uint8Array(contents)},
+          file);
+      transaction.oncomplete = () => {
+        db.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), kScoresPath, [...bytes]);
+}
+
+test(
+    'each copy finds the records that all copies shared before, which ' +
+        'stay, and keeps its own once it has them',
+    async () => {
+      const at = await twoCopies('shared');
+      const browser = await freshBrowser('shared');
+      const listing = await browser.newPage();
+      await listing.goto(at.b.replace(/b\/$/, ''));
+      await storeShared(listing, scoresFile({15: 'OLD'}));
+      const a = await openGameAt(browser, at.a);
+      const b = await openGameAt(browser, at.b);
+      for (const page of [a, b]) {
+        assert.deepEqual(await listedWinners(page, 'shared'), {15: 'OLD'});
+        assert.deepEqual(winners(await storedFile(page)), {15: 'OLD'});
+      }
+      assert.deepEqual(
+          winners(await storedFile(a, '/persist')), {15: 'OLD'});
+      // The shared file changes later (a page of an earlier build): a copy
+      // that has its own records keeps them.
+      await storeShared(listing, scoresFile({15: 'OLD', 20: 'NEW'}));
+      await reopen(a);
+      assert.deepEqual(await listedWinners(a, 'later'), {15: 'OLD'});
+      for (const page of [a, b]) assert.deepEqual(page.problems, []);
+    });

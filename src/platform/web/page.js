@@ -11,6 +11,9 @@ Module['page'] = (function() {
   const kAudioRestMs = 3000;
 
   const query = new URLSearchParams(location.search);
+  // The folder of the page's address: each copy of the game on a site keeps
+  // what it stores under its own name.
+  const folder = location.pathname.replace(/[^/]*$/, '');
   // The tests' `record` parameter keeps a list of the blocks played.
   const recording = query.get('record') === '1';
   const events = [];
@@ -156,6 +159,7 @@ Module['page'] = (function() {
   return {
     state,
     query,
+    folder,
     install,
 
     // A wait point's sleep: until `ms` pass, or at once when input comes.

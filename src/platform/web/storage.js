@@ -7,16 +7,20 @@
 // transaction: a tab that closes or dies in the middle leaves the old file
 // or the new one. When the storage fails the game plays on with the files
 // in the page's memory, and a line outside the picture says why.
+// Each copy of the game on a site (each folder of its addresses) has a
+// database and a lock of its own; one that has stored nothing yet takes
+// the files that every copy shared before, which stay for the others.
 Module['files'] = (function() {
   'use strict';
   const kDirectory = '/persist/morlex';
-  // The database, store and record shape of the page's earlier file
-  // system, so that the records it kept are found.
-  const kDatabase = '/persist';
+  // The store and record shape of the page's earlier file system, and the
+  // database that all copies on the site shared then.
+  const kSharedDatabase = '/persist';
+  const kDatabase = 'morlex-files ' + Module.page.folder;
   const kDatabaseVersion = 21;
   const kStore = 'FILE_DATA';
   const kFileMode = 0o100666;
-  const kLockName = 'morlex-files ' + kDatabase;
+  const kLockName = kDatabase;
 
   const state = {
     // For tests: loads and stores done, and why storing fails now ('' when
@@ -37,6 +41,7 @@ Module['files'] = (function() {
   let holds = 0;       // locks of the game's that want the lock kept
   let lastTicket = 0, readyTicket = 0;
   const abandoned = new Set();
+  let adopted = false;  // whether this tab has looked for the shared files
 
   function fail(reason) {
     state.failure = reason;
@@ -141,12 +146,10 @@ Module['files'] = (function() {
     return true;
   }
 
-  // Every stored file that this tab does not have as stored: the page's
-  // copy replaced by it. A file that only the page has stays.
-  async function load() {
-    const db = await open();
-    if (!db) return;
-    await new Promise((resolve) => {
+  // The records of the player's directory in `db`: {records} or, when they
+  // cannot be read, {error}.
+  function readRecords(db) {
+    return new Promise((resolve) => {
       const records = [];
       let transaction;
       try {
@@ -161,31 +164,95 @@ Module['files'] = (function() {
           at.continue();
         };
       } catch (error) {
-        fail('its storage cannot be read (' + describe(error) + ')');
-        return resolve();
+        return resolve({error});
       }
-      transaction.oncomplete = () => {
-        // (The build's minifier drops a destructuring loop variable.)
-        for (const entry of records) {
-          const path = entry.path, record = entry.record;
-          if (!record || !record.contents || !record.timestamp) continue;
-          const stamp = new Date(record.timestamp).getTime();
-          const mine = known.get(path);
-          if (mine && mine.stamp === stamp) continue;
-          const bytes = new Uint8Array(record.contents);
-          FS.mkdirTree(kDirectory);
-          FS.writeFile(path, bytes);
-          known.set(path, {stamp, bytes});
-        }
-        ++state.loads;
-        resolve();
-      };
+      transaction.oncomplete = () => resolve({records});
       transaction.onerror = transaction.onabort = (event) => {
         if (event) event.preventDefault();
-        fail('its storage cannot be read (' + describe(transaction.error) + ')');
-        resolve();
+        resolve({error: transaction.error});
       };
     });
+  }
+
+  // What the database that all copies shared holds for the player; it is
+  // not made where it is missing.
+  function sharedRecords() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = window.indexedDB.open(kSharedDatabase);
+      } catch (error) {
+        return resolve([]);
+      }
+      request.onupgradeneeded = () => request.transaction.abort();
+      request.onerror = (event) => {
+        event.preventDefault();
+        resolve([]);
+      };
+      request.onsuccess = () => {
+        const db = request.result;
+        readRecords(db).then((read) => {
+          db.close();
+          resolve(read.records || []);
+        });
+      };
+    });
+  }
+
+  // A copy that has stored nothing yet starts from the shared files, as
+  // they are: true when it has taken any.
+  async function adoptSharedFiles(db) {
+    const shared = await sharedRecords();
+    if (shared.length === 0) return false;
+    return new Promise((resolve) => {
+      const refused = (error) => {
+        fail('the records kept before cannot be copied (' + describe(error) + ')');
+        resolve(false);
+      };
+      let transaction;
+      try {
+        transaction = db.transaction([kStore], 'readwrite');
+        const store = transaction.objectStore(kStore);
+        for (const entry of shared) store.put(entry.record, entry.path);
+      } catch (error) {
+        return refused(error);
+      }
+      transaction.oncomplete = () => resolve(true);
+      transaction.onerror = transaction.onabort = (event) => {
+        if (event) event.preventDefault();
+        refused(transaction.error);
+      };
+    });
+  }
+
+  // Every stored file that this tab does not have as stored: the page's
+  // copy replaced by it. A file that only the page has stays.
+  async function load() {
+    const db = await open();
+    if (!db) return;
+    let read = await readRecords(db);
+    if (read.records && !adopted) {
+      adopted = true;
+      if (read.records.length === 0 && await adoptSharedFiles(db))
+        read = await readRecords(db);
+    }
+    if (!read.records) {
+      fail('its storage cannot be read (' + describe(read.error) + ')');
+      return;
+    }
+    // (The build's minifier drops a destructuring loop variable.)
+    for (const entry of read.records) {
+      const path = entry.path, record = entry.record;
+      if (!record || !record.contents || !record.timestamp) continue;
+      const stamp = new Date(record.timestamp).getTime();
+      const mine = known.get(path);
+      if (mine && mine.stamp === stamp) continue;
+      const bytes = new Uint8Array(record.contents);
+      FS.mkdirTree(kDirectory);
+      FS.writeFile(path, bytes);
+      known.set(path, {stamp, bytes});
+    }
+    ++state.loads;
   }
 
   // The files of the player's directory that differ from what is stored.
