@@ -1,7 +1,9 @@
 // Recordings of the page, in Debian's chromium: "Save recording" downloads
 // the run so far, which the desktop's game replays headless to the same
 // pictures; the page plays a recording named by its address or dropped on
-// it, to the picture that the headless host ends on.
+// it, to the picture that the headless host ends on; one that the game no
+// longer follows, or a damaged one, ends the page with a message saying
+// where.
 //   node recordings.test.mjs SITE_FOLDER NATIVE_TOOLS_FOLDER MORLEX_BINARY
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
@@ -83,9 +85,8 @@ test(
       await page.browserContext().close();
     });
 
-// The page that plays `saved` ends on the headless host's last picture,
-// saying that the recording has played to its end.
-async function expectPlayedToItsEnd(page, name) {
+// The message of the page's end screen, once the program has ended.
+async function endMessage(page) {
   // (A wait for a function can miss the end on a page that has just
   // navigated; asking again does not.)
   for (let waited = 0; !(await page.evaluate(
@@ -94,9 +95,15 @@ async function expectPlayedToItsEnd(page, name) {
     assert.ok(waited < 60000, 'the recording never ended');
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+  return page.$eval('#ended', (panel) => panel.hidden ?
+      null : document.getElementById('ended-message').textContent);
+}
+
+// The page that plays `saved` ends on the headless host's last picture,
+// saying that the recording has played to its end.
+async function expectPlayedToItsEnd(page, name) {
   assert.equal(
-      await page.$eval('#ended-message', (p) => p.textContent),
-      'The recording has played to its end.');
+      await endMessage(page), 'The recording has played to its end.');
   assert.equal(await page.$eval('#save-recording', (b) => b.hidden), true);
   const reference =
       await headlessReference(tools, saved, path.join(work, name));
@@ -109,27 +116,91 @@ async function expectPlayedToItsEnd(page, name) {
 
 test('the page plays a recording named by its address', async () => {
   assert.ok(saved, 'the first test saved no recording');
-  const address =
-      'data:text/plain;base64,' + Buffer.from(saved).toString('base64');
-  const page = await openPage('?replay=' + encodeURIComponent(address));
+  const page = await openPage(addressOf(saved));
   await expectPlayedToItsEnd(page, 'by-address');
   await page.browserContext().close();
 });
 
-test('the page plays a recording dropped on it', async () => {
-  assert.ok(saved, 'the first test saved no recording');
+function addressOf(text) {
+  return '?replay=' +
+      encodeURIComponent(
+             'data:text/plain;base64,' + Buffer.from(text).toString('base64'));
+}
+
+// A page of the game that `text` is dropped on, named `name`: the page
+// that plays it.
+async function dropOnPage(text, name) {
   const page = await openPage('?time=36000');
   await waitIdle(page);
   await Promise.all([
     page.waitForNavigation(),
-    page.evaluate((text) => {
+    page.evaluate((text, name) => {
       const carried = new DataTransfer();
-      carried.items.add(new File([text], 'bug.mrr'));
+      carried.items.add(new File([text], name));
       window.dispatchEvent(new DragEvent(
           'drop', {dataTransfer: carried, bubbles: true, cancelable: true}));
-    }, saved),
+    }, text, name),
   ]);
-  assert.match(page.url(), /[?&]dropped=bug\.mrr/);
+  assert.ok(page.url().includes('dropped=' + encodeURIComponent(name)));
+  return page;
+}
+
+test('the page plays a recording dropped on it', async () => {
+  assert.ok(saved, 'the first test saved no recording');
+  const page = await dropOnPage(saved, 'bug.mrr');
   await expectPlayedToItsEnd(page, 'dropped');
   await page.browserContext().close();
 });
+
+// `saved` with its line `number` (from 1) replaced.
+function withLine(number, line) {
+  const lines = saved.split('\n');
+  lines[number - 1] = line;
+  return lines.join('\n');
+}
+
+function lineOf(pattern) {
+  return saved.split('\n').findIndex((line) => pattern.test(line)) + 1;
+}
+
+// Recordings that the page cannot follow to their end, each said on its
+// end screen.
+const kRefused = [
+  {
+    name: 'a recording whose picture check is edited',
+    text: () => withLine(lineOf(/^check [0-9a-f]+$/), 'check 0123456789abcdef'),
+    message: () => 'The game no longer follows the recording: line ' +
+        `${lineOf(/^check [0-9a-f]+$/)}: the picture differs from the ` +
+        'recording\'s.',
+  },
+  {
+    name: 'a recording with a damaged line',
+    text: () => withLine(lineOf(/^move /), 'move here'),
+    message: () => new RegExp(
+        `^the recording: script line ${lineOf(/^move /)}: .*; ` +
+        'the recording is damaged$'),
+  },
+  {
+    name: 'a file that is no recording',
+    dropped: true,
+    text: () => 'PK\u0003\u0004\u0000\u00ff\u00fe not a recording\n',
+    message: () => /^junk\.mrr: not a MORLEX recording/,
+  },
+];
+
+for (const refused of kRefused) {
+  test(`the page says where it stops with ${refused.name}`, async () => {
+    assert.ok(saved, 'the first test saved no recording');
+    const page = refused.dropped ?
+        await dropOnPage(refused.text(), 'junk.mrr') :
+        await openPage(addressOf(refused.text()));
+    const message = await endMessage(page);
+    const expected = refused.message();
+    if (expected instanceof RegExp)
+      assert.match(message ?? '', expected);
+    else
+      assert.equal(message, expected);
+    assert.deepEqual(page.problems, []);
+    await page.browserContext().close();
+  });
+}

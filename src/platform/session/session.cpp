@@ -48,6 +48,7 @@ struct Replay {
   bool begun = false;
   bool closedByViewer = false;
   std::optional<int> verdict;  // set when the replay has failed
+  std::string failure;         // why, as ReportFailure said it
 };
 
 Mode mode = Mode::Live;
@@ -164,6 +165,7 @@ void LiveWait(host::WaitKind kind, std::int64_t deadlineMicros, int repeats) {
 }
 
 void ReportFailure(const std::string& what) {
+  if (replay->failure.empty()) replay->failure = what;
   const std::string& recorded = replay->recording.gameVersion;
   std::fprintf(stderr, "morlex: %s: %s\n", replay->name.c_str(), what.c_str());
   if (recorded != replay->gameVersion)
@@ -191,6 +193,7 @@ void ReplayWait(host::WaitKind kind, std::int64_t deadlineMicros) {
   try {
     outcome = player.Wait(kind, deadlineMicros);
   } catch (const ReplayMismatch& mismatch) {
+    replay->failure = mismatch.what();
     StopReplay(mismatch.what() +
                std::string("; the replay no longer follows it"));
   } catch (const Stalled& stalled) {
@@ -249,6 +252,10 @@ void StartReplay(LiveHost* given, const ReplaySettings& settings,
 }
 
 bool Replaying() { return mode == Mode::Replay; }
+
+std::string ReplayFailure() {
+  return mode == Mode::Replay && replay ? replay->failure : std::string();
+}
 bool Headless() { return mode == Mode::Replay && liveHost == nullptr; }
 
 std::int64_t NowMicros() {

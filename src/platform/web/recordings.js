@@ -8,12 +8,14 @@ Module['recordings'] = (function() {
   'use strict';
   const kRecordingPath = '/tmp/morlex.mrr';
   const kReplayPath = '/tmp/replay.mrr';
-  const kDroppedKey = 'morlex-dropped-recording';
+  const kDroppedKey = 'morlex-dropped-recording ' + Module.page.folder;
 
   const query = new URLSearchParams(location.search);
+  // A recording carried in its address whole is named by what it is.
   const replayName = query.has('dropped') ?
       (query.get('dropped') || 'the dropped recording') :
-      (query.get('replay') || '');
+      /^data:/i.test(query.get('replay') || '') ? 'the recording' :
+                                                  (query.get('replay') || '');
 
   function twoDigits(number) {
     return String(number).padStart(2, '0');

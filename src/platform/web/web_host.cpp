@@ -129,8 +129,8 @@ void End() {
   if (session::Replaying()) {
     message = status == session::kReplayMatched
                   ? "The recording has played to its end."
-                  : "The game no longer follows the recording (the console "
-                    "says where).";
+                  : "The game no longer follows the recording: " +
+                        session::ReplayFailure() + ".";
   } else if (!message.empty()) {
     status = 1;
   }

@@ -79,6 +79,9 @@ void QueueClose();
 // The program ends: a recording gets its last lines, a replay its verdict.
 // Returns the process's exit status.
 int Finish();
+// Why the replay stopped following its recording, naming the line ("" while
+// it follows).
+std::string ReplayFailure();
 
 // Exit statuses of a replay.
 constexpr int kReplayMatched = 0;
