@@ -77,7 +77,8 @@ class TempDirectory {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(path_))
       fs::remove_all(entry.path());
-    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data")) {
+    for (const auto& entry :
+         fs::directory_iterator(MORLEX_BINARY_DIR "/data")) {
       const fs::path ending = entry.path().extension();
       if (entry.is_regular_file() &&
           (ending == ".FNT" || ending == ".DSC" || ending == ".mrx"))
