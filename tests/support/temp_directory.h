@@ -71,14 +71,19 @@ class TempDirectory {
   }
 
   // Fresh copies of the build's data files (font, help text, sounds),
-  // every other file in it removed first.
+  // every other file in it removed first. Only what the game ships is
+  // copied: a game started from the build tree keeps its high scores there.
   void HoldGameData() const {
     namespace fs = std::filesystem;
     for (const auto& entry : fs::directory_iterator(path_))
       fs::remove_all(entry.path());
-    for (const auto& entry : fs::directory_iterator(MORLEX_BINARY_DIR "/data"))
-      if (entry.is_regular_file())
+    for (const auto& entry :
+         fs::directory_iterator(MORLEX_BINARY_DIR "/data")) {
+      const fs::path ending = entry.path().extension();
+      if (entry.is_regular_file() &&
+          (ending == ".FNT" || ending == ".DSC" || ending == ".mrx"))
         fs::copy_file(entry.path(), path_ / entry.path().filename());
+    }
   }
 
  private:
