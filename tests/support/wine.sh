@@ -18,6 +18,9 @@ start_wine() {
   # No Mono and no Gecko: Wine would offer to download them.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
+  # Wine spells Windows' file names in the locale's character set: in the
+  # C locale of a bare machine, a name outside ASCII could not be made.
+  export LC_ALL=C.UTF-8
   mkdir -p "$WINEPREFIX"
   wine_sound=$WINEPREFIX/sound.raw
   : >"$wine_sound"
