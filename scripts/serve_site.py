@@ -47,35 +47,46 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def send_head(self):
         self.encoding = None
+        self.tag = None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
+        # A date counts whole seconds, so a file rebuilt within the second
+        # of its last fetch would pass as unchanged; the file's size and
+        # nanosecond time tell it.
+        del self.headers["If-Modified-Since"]
+        copy = None
         if self.compress and os.path.isfile(path):
             accepted = accepted_encodings(self.headers.get("Accept-Encoding"))
             for name, suffix in ENCODINGS:
                 if name in accepted and os.path.isfile(path + suffix):
-                    return self.send_copy(path, path + suffix, name)
+                    copy = (path + suffix, name)
+                    break
+        if os.path.isfile(path):
+            stat = os.stat(copy[0] if copy else path)
+            self.tag = f'"{stat.st_mtime_ns:x}-{stat.st_size:x}"'
+            if self.headers.get("If-None-Match") == self.tag:
+                self.send_response(304)
+                self.end_headers()
+                return None
+        if copy:
+            return self.send_copy(path, *copy)
         return super().send_head()
 
     def send_copy(self, original, copy, encoding):
         stat = os.stat(copy)
-        since = self.headers.get("If-Modified-Since")
-        modified = self.date_time_string(int(stat.st_mtime))
-        if since == modified:
-            self.send_response(304)
-            self.end_headers()
-            return None
         source = open(copy, "rb")
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(original))
         self.send_header("Content-Encoding", encoding)
         self.send_header("Content-Length", str(stat.st_size))
-        self.send_header("Last-Modified", modified)
         self.end_headers()
         return source
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
+        if getattr(self, "tag", None):
+            self.send_header("ETag", self.tag)
         if self.compress:
             self.send_header("Vary", "Accept-Encoding")
         super().end_headers()

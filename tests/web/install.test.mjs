@@ -147,18 +147,23 @@ test(
     async () => {
       const context = await browser.createBrowserContext();
       const {server, address} = await serveSite(folder);
-      const first = await visit(context, address);
-      await first.close();
-      server.kill();
-      const page = await offlinePage(context);
-      await page.goto(`${address}?time=36000&record=1`);
-      await waitIdle(page);
-      assert.ok(
-          await page.evaluate(
-              () => navigator.serviceWorker.controller !== null),
-          'the page did not come from the service worker');
-      await playToBoard(page, 'offline');
-      await context.close();
+      try {
+        const first = await visit(context, address);
+        await first.close();
+        server.kill();
+        const page = await offlinePage(context);
+        await page.goto(`${address}?time=36000&record=1`);
+        await waitIdle(page);
+        assert.ok(
+            await page.evaluate(
+                () => navigator.serviceWorker.controller !== null),
+            'the page did not come from the service worker');
+        await playToBoard(page, 'offline');
+      } finally {
+        // A server left running would keep the test from ending.
+        server.kill();
+        await context.close();
+      }
     });
 
 const sha256 = (bytes) =>
@@ -196,55 +201,59 @@ test(
           (name) => !/\.(gz|br)$/.test(name) && name !== 'sw.js');
       const context = await browser.createBrowserContext();
       const {server, address} = await serveSite(copy);
-      const first = await visit(context, address);
-      await first.close();
+      try {
+        const first = await visit(context, address);
+        await first.close();
 
-      // The rebuild: three of its files change, and the build stamps the
-      // folder again.
-      const change = (name, edit) => {
-        const file = path.join(copy, name);
-        fs.writeFileSync(file, edit(fs.readFileSync(file)));
-      };
-      change(
-          'index.html',
-          (bytes) => Buffer.from(String(bytes).replace(
-              '<head>',
-              '<head>\n<meta name="morlex-test-build" content="second">')));
-      change('morlex.js', (bytes) => Buffer.concat([
-        bytes, Buffer.from('\nwindow.morlexTestBuild = "second";\n')
-      ]));
-      change(
-          'morlex.data',
-          (bytes) => Buffer.concat([bytes, Buffer.alloc(64, 7)]));
-      execFileSync('python3', [
-        new URL('../../scripts/stamp_site.py', import.meta.url).pathname, copy
-      ]);
-      const expected = Object.fromEntries(names.map(
-          (name) => [name, sha256(fs.readFileSync(path.join(copy, name)))]));
+        // The rebuild: three of its files change, and the build stamps the
+        // folder again.
+        const change = (name, edit) => {
+          const file = path.join(copy, name);
+          fs.writeFileSync(file, edit(fs.readFileSync(file)));
+        };
+        change(
+            'index.html',
+            (bytes) => Buffer.from(String(bytes).replace(
+                '<head>',
+                '<head>\n<meta name="morlex-test-build" content="second">')));
+        change('morlex.js', (bytes) => Buffer.concat([
+          bytes, Buffer.from('\nwindow.morlexTestBuild = "second";\n')
+        ]));
+        change(
+            'morlex.data',
+            (bytes) => Buffer.concat([bytes, Buffer.alloc(64, 7)]));
+        execFileSync('python3', [
+          new URL('../../scripts/stamp_site.py', import.meta.url).pathname, copy
+        ]);
+        const expected = Object.fromEntries(names.map(
+            (name) => [name, sha256(fs.readFileSync(path.join(copy, name)))]));
 
-      // The next visit still runs the build it had, whole, while the new
-      // one is fetched and kept beside it.
-      const second = await visit(context, address);
-      const during = await buildOf(second, ['index.html', 'morlex.js']);
-      assert.deepEqual([during.page, during.script], ['first', 'first']);
-      await second.waitForFunction(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        return registration.waiting !== null;
-      }, {timeout: 20000, polling: 100});
-      await second.close();
+        // The next visit still runs the build it had, whole, while the new
+        // one is fetched and kept beside it.
+        const second = await visit(context, address);
+        const during = await buildOf(second, ['index.html', 'morlex.js']);
+        assert.deepEqual([during.page, during.script], ['first', 'first']);
+        await second.waitForFunction(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return registration.waiting !== null;
+        }, {timeout: 20000, polling: 100});
+        await second.close();
 
-      // A later visit, with no network, runs the new build from its files.
-      server.kill();
-      const third = await offlinePage(context);
-      await third.goto(`${address}?time=36000&record=1`);
-      await waitIdle(third);
-      const now = await buildOf(third, names);
-      assert.deepEqual([now.page, now.script], ['second', 'second']);
-      assert.deepEqual(now.files, expected);
-      const kept = await third.evaluate(
-          async () => (await caches.keys())
-                          .filter((name) => name.startsWith('morlex ')));
-      assert.equal(kept.length, 1, `caches: ${kept.join(', ')}`);
-      await playToBoard(third, 'rebuilt');
-      await context.close();
+        // A later visit, with no network, runs the new build from its files.
+        server.kill();
+        const third = await offlinePage(context);
+        await third.goto(`${address}?time=36000&record=1`);
+        await waitIdle(third);
+        const now = await buildOf(third, names);
+        assert.deepEqual([now.page, now.script], ['second', 'second']);
+        assert.deepEqual(now.files, expected);
+        const kept = await third.evaluate(
+            async () => (await caches.keys())
+                            .filter((name) => name.startsWith('morlex ')));
+        assert.equal(kept.length, 1, `caches: ${kept.join(', ')}`);
+        await playToBoard(third, 'rebuilt');
+      } finally {
+        server.kill();
+        await context.close();
+      }
     });
