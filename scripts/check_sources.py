@@ -38,9 +38,6 @@ NAMED_PATH = re.compile(
 # Words that look like files but name none of ours: the runtime, and the
 # page's script, which the browser build writes.
 NOT_FILES = {"Node.js", "morlex.js"}
-# Circles that are known and being taken apart, each as its files without
-# their endings; a circle listed here that is gone fails the check.
-KNOWN_CIRCLES = []
 LINE_COMMENT = {
     ".cpp": "//", ".h": "//", ".c": "//", ".mjs": "//", ".js": "//",
     ".cmake": "#", ".sh": "#", ".py": "#", "CMakeLists.txt": "#",
@@ -235,15 +232,8 @@ def check(root):
             target = resolve(root, roots, path, name)
             if target is not None and unit_of(target) != unit_of(path):
                 unit.add(unit_of(target))
-    known = [sorted(circle) for circle in KNOWN_CIRCLES]
-    circles = find_circles(graph)
-    for circle in circles:
-        if sorted(set(circle)) not in known:
-            faults.append("include circle: " + " -> ".join(circle))
-    for circle in known:
-        if not any(sorted(set(found)) == circle for found in circles):
-            faults.append("the known circle " + " <-> ".join(circle) +
-                          " is gone: take it out of KNOWN_CIRCLES")
+    for circle in find_circles(graph):
+        faults.append("include circle: " + " -> ".join(circle))
     return faults, len(graph)
 
 

@@ -66,13 +66,6 @@ def checkout(test, files):
 
 
 class CheckSources(unittest.TestCase):
-    def setUp(self):
-        self.known = check_sources.KNOWN_CIRCLES
-        check_sources.KNOWN_CIRCLES = []
-
-    def tearDown(self):
-        check_sources.KNOWN_CIRCLES = self.known
-
     def test_cases(self):
         for name, files, expected in CASES:
             with self.subTest(name):
@@ -80,12 +73,6 @@ class CheckSources(unittest.TestCase):
                 self.assertEqual(len(faults), len(expected), faults)
                 for fault, piece in zip(sorted(faults), sorted(expected)):
                     self.assertIn(piece, fault)
-
-    def test_a_known_circle_that_is_gone_is_a_fault(self):
-        check_sources.KNOWN_CIRCLES = [["src/gfx/a", "src/gfx/b"]]
-        faults, _ = check_sources.check(checkout(self, {"src/gfx/a.h": ""}))
-        self.assertEqual(len(faults), 1)
-        self.assertIn("known circle src/gfx/a <-> src/gfx/b is gone", faults[0])
 
 
 if __name__ == "__main__":
