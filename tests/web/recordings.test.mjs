@@ -88,9 +88,10 @@ test(
 // The message of the page's end screen, once the program has ended.
 async function endMessage(page) {
   // (A wait for a function can miss the end on a page that has just
-  // navigated; asking again does not.)
-  for (let waited = 0; !(await page.evaluate(
-           () => Boolean(window.Module && Module.page.state.ended)));
+  // navigated; asking again does not. The page's own object comes a little
+  // after Module, so both may still be missing.)
+  for (let waited = 0;
+       !(await page.evaluate(() => Boolean(window.Module?.page?.state.ended)));
        waited += 100) {
     assert.ok(waited < 60000, 'the recording never ended');
     await new Promise((resolve) => setTimeout(resolve, 100));
