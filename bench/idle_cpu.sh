@@ -2,8 +2,9 @@
 # CPU use of the real window while the game waits: at the sound question (a
 # blinking line), through the title dissolve (35 sound effects, each a DSP
 # reset and DMA waits) and at the menu (first with the audio device still
-# open, then after the host has let it go), as a share of one core from the
-# process's user and system time. A DOS busy loop spins a whole core; the
+# open, then after the host has let it go, then while the pointer moves over
+# the screen beside the window, where the game has nothing to see), as a
+# share of one core from the process's user and system time. A DOS busy loop spins a whole core; the
 # goal is well under 1% while the game waits.
 # Called as: bash idle_cpu.sh <morlex binary> <build dir> <source dir>
 set -u
@@ -69,3 +70,18 @@ measure menu_sound_open
 # Ten seconds after the last sound the host lets the audio device go.
 sleep 1
 measure menu
+
+# The pointer sweeps beside the window, as it does over another program.
+elsewhere() {
+  local i x=$((left / 2)) y=$((top / 2))
+  [ "$left" -gt 20 ] || x=$((left + width / 2)) y=$((top + height + 20))
+  for i in $(seq "$((seconds * 50))"); do
+    xdotool mousemove "$((x - 10 + i % 20))" "$y"
+    sleep 0.01
+  done
+}
+before=$(cpu_sample)
+start=$(date +%s.%N)
+elsewhere
+report pointer_elsewhere "$before" "$(cpu_sample)" \
+  "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"

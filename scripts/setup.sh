@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 
 build_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev libwayland-dev
+  libsdl2-dev libsamplerate0-dev libpng-dev libx11-dev libxext-dev libxi-dev
+  libwayland-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,9 +7,7 @@
 
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/wayland_presenter.h"
-
-// The window system's connection, to sleep on it directly.
-#include <SDL_syswm.h>
+#include "platform/sdl/x11_presenter.h"
 
 namespace host::sdl {
 namespace {
@@ -19,27 +17,13 @@ namespace {
 constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int connection = -1;  // the X connection's socket; -1 elsewhere
-#if defined(SDL_VIDEO_DRIVER_X11)
-Display* xDisplay = nullptr;
-#endif
 bool onWayland = false;
 
 }  // namespace
 
 void FindWindowSystemConnection(SDL_Window* window) {
-  connection = -1;
   onWayland = ConnectWayland(window);
-#if defined(SDL_VIDEO_DRIVER_X11)
-  xDisplay = nullptr;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    xDisplay = info.info.x11.display;
-    connection = ConnectionNumber(xDisplay);
-  }
-#else
-  static_cast<void>(window);
-#endif
+  connection = onWayland ? -1 : ConnectX11(window);
 }
 
 // SDL's own wait pumps its queue several times on the way in and counts
@@ -69,12 +53,10 @@ bool WaitForEvents(std::int64_t micros) {
       HandleEvent(event);
     return false;
   }
-#if defined(SDL_VIDEO_DRIVER_X11)
-  // A round trip (a present's) reads the events that came meanwhile off
-  // the connection into the display library's queue, where the socket no
-  // longer shows them.
-  if (xDisplay && QLength(xDisplay) > 0) return false;
-#endif
+  // A round trip reads the events that came meanwhile off the connection
+  // into the display library's queue, where the socket no longer shows
+  // them.
+  if (X11EventsQueued()) return false;
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};

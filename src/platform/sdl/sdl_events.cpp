@@ -23,6 +23,8 @@ int mouseButtons = 0;
 // one would wake the game. The next sleep lets them gather until the next
 // display refresh instead, and the pump after it takes them all at once.
 bool pointerMoving = false;
+// The last pump brought pointer moves, perhaps among other events.
+bool pointerMoved = false;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -210,11 +212,12 @@ void PumpEvents() {
   SDL_PumpEvents();
   SDL_Event event;
   bool moved = false, other = false;
+  pointerMoved = false;
   int movedX = 0, movedY = 0;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT,
                         SDL_LASTEVENT) > 0) {
     if (event.type == SDL_MOUSEMOTION) {
-      moved = true;
+      moved = pointerMoved = true;
       movedX = event.motion.x;
       movedY = event.motion.y;
       continue;
@@ -227,6 +230,8 @@ void PumpEvents() {
   if (moved) MovePointer(movedX, movedY);
   pointerMoving = moved && !other;
 }
+
+bool PointerMovedLately() { return pointerMoved; }
 
 bool TakePointerOnlyMoved() {
   const bool moved = pointerMoving;

@@ -14,6 +14,7 @@
 #include "platform/present/picture_scaler.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/wayland_presenter.h"
+#include "platform/sdl/x11_presenter.h"
 
 namespace host::sdl {
 namespace {
@@ -25,8 +26,10 @@ constexpr int kUsualRefreshHz = 60;
 std::int64_t presentGapMicros = 1000000 / kUsualRefreshHz;
 
 SDL_Window* window = nullptr;
-// The window's framebuffer is our own (on a Wayland compositor), not SDL's.
-bool ownFramebuffer = false;
+// Whose framebuffer the window has: SDL's, or our own on a Wayland
+// compositor or an X server.
+enum class Framebuffer { Sdl, Wayland, X11 };
+Framebuffer framebuffer = Framebuffer::Sdl;
 present::PixelAspect aspect = present::PixelAspect::Classic;
 
 pc::DisplayOutput display;
@@ -107,8 +110,20 @@ present::PictureScaler::Area PutChanged(SDL_Surface* surface,
   return area;
 }
 
-SDL_Surface* Framebuffer() {
-  return ownFramebuffer ? WaylandFramebuffer() : SDL_GetWindowSurface(window);
+// Ours on an X server gives way to SDL's when a new one cannot be made.
+SDL_Surface* FramebufferSurface() {
+  switch (framebuffer) {
+    case Framebuffer::Wayland:
+      return WaylandFramebuffer();
+    case Framebuffer::X11:
+      if (SDL_Surface* surface = X11Framebuffer()) return surface;
+      CloseX11Framebuffer();
+      framebuffer = Framebuffer::Sdl;
+      break;
+    case Framebuffer::Sdl:
+      break;
+  }
+  return SDL_GetWindowSurface(window);
 }
 
 // Draws the display's changes into the window's framebuffer: the black
@@ -116,7 +131,7 @@ SDL_Surface* Framebuffer() {
 // otherwise only the shown pixels that the changes reach. What is drawn
 // waits in `unsent` for the window system.
 void DrawChanges(bool whole) {
-  SDL_Surface* surface = Framebuffer();
+  SDL_Surface* surface = FramebufferSurface();
   if (!surface) return;
   whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
           surface->h != drawnHeight;
@@ -127,6 +142,7 @@ void DrawChanges(bool whole) {
       scaler.Configure(frame.width, frame.height, shown.width, shown.height) ||
       whole;
   if (!whole && changed.empty()) return;
+  if (framebuffer == Framebuffer::X11) AwaitX11FramebufferRead();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -152,8 +168,10 @@ void DrawChanges(bool whole) {
 
 // False when nothing could go out yet: what was drawn stays unsent.
 bool SendDrawn() {
-  if (ownFramebuffer) {
+  if (framebuffer == Framebuffer::Wayland) {
     if (!SendWaylandFramebuffer(unsent, unsentWhole)) return false;
+  } else if (framebuffer == Framebuffer::X11) {
+    SendX11Framebuffer(unsent, unsentWhole, !PointerMovedLately());
   } else if (unsentWhole) {
     SDL_UpdateWindowSurface(window);
   } else if (!unsent.empty()) {
@@ -171,14 +189,6 @@ bool RendererChosen() {
          SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) != nullptr;
 }
 
-// The picture is scaled by our own code, so the window only needs a
-// framebuffer. The X window system's own does that without an OpenGL
-// renderer, which would cost tens of MiB and a tenth of a second at start
-// and upload and draw the whole picture at every present; on a Wayland
-// compositor, where SDL has no framebuffer but a renderer's, ours does. A
-// renderer of the player's choice (SDL_RENDER_DRIVER,
-// SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
-// usual framebuffer.
 void FindRefreshRate() {
   SDL_DisplayMode mode{};
   const int index = SDL_GetWindowDisplayIndex(window);
@@ -189,14 +199,25 @@ void FindRefreshRate() {
   presentGapMicros = 1000000 / hz;
 }
 
+// The picture is scaled by our own code, so the window only needs a
+// framebuffer, not an OpenGL renderer, which would cost tens of MiB and a
+// tenth of a second at start and upload and draw the whole picture at
+// every present. On an X server ours waits for no round trip at a
+// present, as SDL's does (SDL's stays where ours cannot be made); on a
+// Wayland compositor, where SDL has no framebuffer but a renderer's, ours
+// does without one. A renderer of the player's choice (SDL_RENDER_DRIVER,
+// SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
+// usual framebuffer.
 void ChooseFramebuffer() {
-  ownFramebuffer = false;
+  framebuffer = Framebuffer::Sdl;
   if (RendererChosen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0)
+  if (driver && std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  else
-    ownFramebuffer = OpenWaylandFramebuffer();
+    if (OpenX11Framebuffer()) framebuffer = Framebuffer::X11;
+  } else if (OpenWaylandFramebuffer()) {
+    framebuffer = Framebuffer::Wayland;
+  }
 }
 
 SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
@@ -228,7 +249,7 @@ bool OpenWindow(const WindowSettings& settings) {
   window = MakeWindow(width, height, flags);
   if (window) ChooseFramebuffer();
   // Without our framebuffer the window needs SDL's, and the real EGL.
-  if (standIn && (!window || !ownFramebuffer)) {
+  if (standIn && (!window || framebuffer != Framebuffer::Wayland)) {
     if (window) SDL_DestroyWindow(window);
     DropEglStandIn();
     window = MakeWindow(width, height, flags);
@@ -236,12 +257,13 @@ bool OpenWindow(const WindowSettings& settings) {
   }
   if (!window) return false;
   FindRefreshRate();
-  return Framebuffer() != nullptr;
+  return FramebufferSurface() != nullptr;
 }
 
 void CloseWindow() {
-  if (ownFramebuffer) CloseWaylandFramebuffer();
-  ownFramebuffer = false;
+  if (framebuffer == Framebuffer::Wayland) CloseWaylandFramebuffer();
+  if (framebuffer == Framebuffer::X11) CloseX11Framebuffer();
+  framebuffer = Framebuffer::Sdl;
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
   drawnSurface = nullptr;

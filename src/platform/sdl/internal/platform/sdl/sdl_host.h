@@ -74,6 +74,8 @@ bool WaitForEvents(std::int64_t micros);
 // Whether the last pump brought pointer moves alone, which the next wait
 // lets gather until the next display refresh; asking clears it.
 bool TakePointerOnlyMoved();
+// Whether the last pump brought a pointer move: more will come soon.
+bool PointerMovedLately();
 // Keeps the window showing its picture until the player closes it, presses
 // a key or a mouse button, or a signal asks the program to end.
 void ShowUntilDismissed();

@@ -1,0 +1,38 @@
+// The SDL window on an X server: the window system's own code, kept behind
+// these few calls so that the rest of the SDL host knows only SDL.
+// ConnectX11 is -1 elsewhere, and OpenX11Framebuffer false, where SDL's
+// own framebuffer serves.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace host::sdl {
+
+// The X connection's socket, to sleep on; -1 when the window is on no X
+// server. It also stops the pointer reports that SDL asks for from the
+// whole screen, which it needs only for a relative mouse.
+int ConnectX11(SDL_Window* window);
+// Events that a reply or a flush read off the connection into the X
+// library's queue, where the socket no longer shows them.
+bool X11EventsQueued();
+
+// A framebuffer in memory shared with the X server, in place of SDL's,
+// which waits for a round trip at every present.
+bool OpenX11Framebuffer();
+void CloseX11Framebuffer();
+// The picture to draw into, as large as the window in pixels: another one
+// after the window's size changed; null when none could be made.
+SDL_Surface* X11Framebuffer();
+// Before the picture is drawn into: the server may not have read what was
+// last sent.
+void AwaitX11FramebufferRead();
+// Sends the drawn picture, only `rects` of it unless `whole`. Unless
+// `awaitRead`, the server need not have read it before this returns: the
+// next drawing waits for that, and an event that came meanwhile (a
+// moving pointer's) says that it has.
+void SendX11Framebuffer(const std::vector<SDL_Rect>& rects, bool whole,
+                        bool awaitRead);
+
+}  // namespace host::sdl
