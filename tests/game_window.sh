@@ -2,7 +2,8 @@
 # The real window on a bare X server: the sound question answered with a
 # key, the title's OK, the dissolve into the menu, NEW GAME, the mine-count
 # dialog, a few clicks on the board, and QUIT, each checked at a few pixels
-# of a picture of the screen.
+# of a picture of the screen; then the title page once more on an X server
+# without shared memory.
 # Called as: bash game_window.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
@@ -74,3 +75,17 @@ click_menu 160 128 || fail "the menu took no click on QUIT"
 await_game_exit || fail "QUIT did not end the program"
 [ "$status" = 0 ] || fail "exit status $status after QUIT"
 echo "ok: QUIT ended the program"
+
+# On an X server without shared memory (a display on another machine) the
+# window draws through SDL's own framebuffer instead, and shows the same.
+stop_x_display
+X_EXTENSIONS_OFF=MIT-SHM X_SCREEN=1024x768x24 start_x_display ||
+  fail "no X server without shared memory"
+SDL_AUDIODRIVER=dummy "$morlex" >"$work/game.log" 2>&1 &
+game=$!
+await_game_window || fail "no window without shared memory"
+answer_question 2 || fail "no title page without shared memory"
+expect "the title's OK button and its text panel without shared memory" \
+  "230,155,$grey 100,90,$black"
+kill "$game"
+await_game_exit || fail "the game did not end at SIGTERM"

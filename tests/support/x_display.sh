@@ -45,12 +45,14 @@ fail() {
   exit 1
 }
 
-# start_x_display: a screen of $X_SCREEN (1280x1024x24 when not set); sets
+# start_x_display: a screen of $X_SCREEN (1280x1024x24 when not set),
+# without the extensions named in $X_EXTENSIONS_OFF; sets
 # DISPLAY, XAUTHORITY, x_server (the server's process) and x_number (its
 # display number); returns 1, after the server's log, when it does not come
 # up within 30 s.
 start_x_display() {
-  local cookie
+  local cookie extension off=()
+  for extension in ${X_EXTENSIONS_OFF:-}; do off+=(-extension "$extension"); done
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   export XAUTHORITY="$work/x_authority"
   rm -f "$XAUTHORITY" "$work/x_number"
@@ -61,6 +63,7 @@ start_x_display() {
   # ended. This one never resets.
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -noreset \
     -screen 0 "${X_SCREEN:-1280x1024x24}" -nolisten tcp \
+    "${off[@]}" \
     3>"$work/x_number" >"$work/x_server.log" 2>&1 &
   x_server=$!
   x_number=""
