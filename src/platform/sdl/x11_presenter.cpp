@@ -17,6 +17,7 @@
 #include <sys/shm.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace host::sdl {
 namespace {
@@ -44,18 +45,22 @@ unsigned long sentSerial = 0;
 bool sentUnread = false;
 bool attachRefused = false;
 
-// Takes `evtype` out of what this client asks for at `target` of the
+// Takes `evtypes` out of what this client asks for at `target` of the
 // input extension's events, for every device.
-void Deselect(Window target, int evtype) {
+void Deselect(Window target, std::initializer_list<int> evtypes) {
   int count = 0;
   XIEventMask* masks = XIGetSelectedEvents(display, target, &count);
   if (!masks) return;
   for (int i = 0; i < count; ++i) {
     XIEventMask& mask = masks[i];
-    if (mask.mask_len * 8 <= evtype || !XIMaskIsSet(mask.mask, evtype))
-      continue;
-    XIClearMask(mask.mask, evtype);
-    XISelectEvents(display, target, &mask, 1);
+    bool changed = false;
+    for (const int evtype : evtypes) {
+      if (mask.mask_len * 8 <= evtype || !XIMaskIsSet(mask.mask, evtype))
+        continue;
+      XIClearMask(mask.mask, evtype);
+      changed = true;
+    }
+    if (changed) XISelectEvents(display, target, &mask, 1);
   }
   XFree(masks);
 }
@@ -72,10 +77,8 @@ void StopExtendedMotion() {
   int opcode = 0, event = 0, error = 0;
   if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
     return;
-  const Window root = DefaultRootWindow(display);
-  Deselect(root, XI_RawMotion);
-  Deselect(root, XI_Motion);
-  Deselect(window, XI_Motion);
+  Deselect(DefaultRootWindow(display), {XI_RawMotion, XI_Motion});
+  Deselect(window, {XI_Motion});
 }
 
 int NoteAttachRefused(Display* /*display*/, XErrorEvent* /*error*/) {
