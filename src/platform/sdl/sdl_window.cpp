@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/devices/devices.h"
 #include "platform/host.h"
@@ -36,6 +37,13 @@ pc::DisplayOutput display;
 present::PictureScaler scaler;
 present::AreaMemory memory;
 std::vector<std::uint32_t> scaled;  // for a window of another pixel format
+// Changed in the display's picture, not yet drawn into the framebuffer:
+// drawing waits for the present, so that an X server that may still read
+// the last one has had a refresh to say it has. Beyond this many
+// rectangles the whole picture is drawn.
+constexpr std::size_t kMostUndrawnRects = 64;
+std::vector<pc::Rect> undrawn;
+bool undrawnWhole = false;
 // Drawn into the framebuffer, not yet sent to the window system.
 std::vector<SDL_Rect> unsent;
 bool unsentWhole = false;
@@ -126,21 +134,35 @@ SDL_Surface* FramebufferSurface() {
   return SDL_GetWindowSurface(window);
 }
 
+// Brings the display's picture up to date, all of it when `whole`, and
+// keeps what changed in `undrawn`.
+void TakeChanges(bool whole) {
+  const std::vector<pc::Rect>& changed = display.Update(whole);
+  if (whole || undrawn.size() + changed.size() > kMostUndrawnRects) {
+    undrawnWhole = true;
+    undrawn.clear();
+  } else if (!undrawnWhole) {
+    undrawn.insert(undrawn.end(), changed.begin(), changed.end());
+  }
+}
+
 // Draws the display's changes into the window's framebuffer: the black
 // letterbox and the whole picture when the window lost what it showed,
 // otherwise only the shown pixels that the changes reach. What is drawn
 // waits in `unsent` for the window system.
-void DrawChanges(bool whole) {
+void DrawChanges() {
   SDL_Surface* surface = FramebufferSurface();
   if (!surface) return;
-  whole = whole || surface != drawnSurface || surface->w != drawnWidth ||
-          surface->h != drawnHeight;
+  bool whole = undrawnWhole || surface != drawnSurface ||
+               surface->w != drawnWidth || surface->h != drawnHeight;
   const pc::Rect shown = present::FitPicture(surface->w, surface->h, aspect);
-  const std::vector<pc::Rect>& changed = display.Update(whole);
   const pc::Frame& frame = display.Picture();
   whole =
       scaler.Configure(frame.width, frame.height, shown.width, shown.height) ||
       whole;
+  const std::vector<pc::Rect> changed = std::move(undrawn);
+  undrawn.clear();
+  undrawnWhole = false;
   if (!whole && changed.empty()) return;
   if (framebuffer == Framebuffer::X11) AwaitX11FramebufferRead();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -277,14 +299,18 @@ bool PresentIfNeeded(bool busy) {
       now - lastCheckMicros < presentGapMicros)
     return false;
   lastCheckMicros = now;
-  DrawChanges(presentNeeded);
+  TakeChanges(presentNeeded);
   presentNeeded = false;
   checkDeferred = false;
-  if (!unsentWhole && unsent.empty()) return false;
-  if (!unsentWhole && now - lastPresentMicros < presentGapMicros) {
+  const bool waiting = !undrawn.empty() || !unsent.empty();
+  if (!undrawnWhole && !unsentWhole && !waiting) return false;
+  if (!undrawnWhole && !unsentWhole &&
+      now - lastPresentMicros < presentGapMicros) {
     checkDeferred = true;
     return false;
   }
+  DrawChanges();
+  if (!unsentWhole && unsent.empty()) return false;
   const bool whole = unsentWhole;
   if (!SendDrawn()) return false;
   // A whole picture (the first one, or one after the window lost what it

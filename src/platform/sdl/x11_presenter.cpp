@@ -144,6 +144,12 @@ bool MakePicture(Picture& picture, int width, int height) {
   return true;
 }
 
+// Whether the server has done the request that last read the picture.
+bool SentRead() {
+  return static_cast<long>(LastKnownRequestProcessed(display) - sentSerial) >=
+         0;
+}
+
 // Pixels as the display gives them go straight into the shared memory:
 // SDL gives a window of direct colour a colour map that changes nothing,
 // as its own framebuffer needs.
@@ -219,10 +225,12 @@ SDL_Surface* X11Framebuffer() {
   return shown->surface;
 }
 
+// Events that wait on the socket are read first: a moving pointer's are
+// there at every refresh.
 void AwaitX11FramebufferRead() {
   if (!sentUnread) return;
-  if (static_cast<long>(LastKnownRequestProcessed(display) - sentSerial) < 0)
-    XSync(display, False);
+  if (!SentRead()) XEventsQueued(display, QueuedAfterReading);
+  if (!SentRead()) XSync(display, False);
   sentUnread = false;
 }
 
