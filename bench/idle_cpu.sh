@@ -9,8 +9,9 @@
 # Called as: bash idle_cpu.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
+source_dir=$(realpath "$3")
 # shellcheck source=../tests/support/x_display.sh
-source "$3/tests/support/x_display.sh"
+source "$source_dir/tests/support/x_display.sh"
 require_tools Xvfb xauth xdotool xwininfo import convert
 seconds=${IDLE_SECONDS:-10}
 
@@ -71,17 +72,20 @@ measure menu_sound_open
 sleep 1
 measure menu
 
-# The pointer sweeps beside the window, as it does over another program.
-elsewhere() {
-  local i x=$((left / 2)) y=$((top / 2))
-  [ "$left" -gt 20 ] || x=$((left + width / 2)) y=$((top + height + 20))
-  for i in $(seq "$((seconds * 50))"); do
-    xdotool mousemove "$((x - 10 + i % 20))" "$y"
-    sleep 0.01
-  done
-}
+# The pointer sweeps beside the window at 1,000 moves a second, as a
+# gaming mouse over another program's window, through XTEST, as a mouse
+# moves it (bench/pointer_motion.c; a warp of the pointer is no move of a
+# device).
+cc -O2 -o "$work/pointer_motion" "$source_dir/bench/pointer_motion.c" -lXtst -lX11 ||
+  { echo "idle_cpu: bench/pointer_motion.c did not build (libxtst-dev)"; exit 1; }
+if [ "$left" -gt 40 ]; then
+  beside="0 0 $((left - 10)) $((top + height))"
+else
+  beside="0 $((top + height + 10)) $width $((1024 - top - height - 20))"
+fi
 before=$(cpu_sample)
 start=$(date +%s.%N)
-elsewhere
+# shellcheck disable=SC2086
+"$work/pointer_motion" 1000 "$seconds" $beside
 report pointer_elsewhere "$before" "$(cpu_sample)" \
   "$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')"
