@@ -210,16 +210,21 @@ SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
   return made;
 }
 
+// The desktop's work area costs the X server a round trip: it is read only
+// when the window's size depends on it.
+int ChooseScale(int asked) {
+  if (asked > 0) return asked;
+  SDL_Rect usable{0, 0, 1280, 960};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    SDL_GetDisplayBounds(0, &usable);
+  return present::LargestWholeScale(usable.w, usable.h, aspect);
+}
+
 }  // namespace
 
 bool OpenWindow(const WindowSettings& settings) {
   aspect = settings.aspect;
-  SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    SDL_GetDisplayBounds(0, &usable);
-  const int scale = settings.scale > 0 ? settings.scale
-                                       : present::LargestWholeScale(
-                                             usable.w, usable.h, aspect);
+  const int scale = ChooseScale(settings.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const int width = present::PictureUnitWidth(aspect) * scale;
