@@ -48,6 +48,7 @@ std::int64_t lastCheckMicros = 0;
 bool checkDeferred = false;
 
 bool desktopPointerShown = true;
+bool minimumSizeSet = false;
 
 // Pixels as the display gives them, 0xAARRGGBB, go straight in.
 bool TakesFramePixels(const SDL_Surface* surface) {
@@ -204,10 +205,19 @@ SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
       SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        width, height, flags);
   if (!made) return nullptr;
-  SDL_SetWindowMinimumSize(made, present::PictureUnitWidth(aspect),
-                           present::PictureUnitHeight(aspect));
+  minimumSizeSet = false;
   FindWindowSystemConnection(made);
   return made;
+}
+
+// The smallest size is only a hint to the window manager, for the player's
+// resizing, and SDL asks the X server for the window's hints first: a
+// round trip that the first picture need not wait for.
+void SetMinimumSize() {
+  if (minimumSizeSet) return;
+  minimumSizeSet = true;
+  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
 }
 
 // The desktop's work area costs the X server a round trip: it is read only
@@ -270,6 +280,7 @@ bool PresentIfNeeded(bool busy) {
   }
   const bool whole = unsentWhole;
   if (!SendDrawn()) return false;
+  SetMinimumSize();
   // A whole picture (the first one, or one after the window lost what it
   // showed) holds back neither the next look nor the next present: the
   // first is the cleared screen, and what the game draws on it at start
