@@ -15,12 +15,16 @@
  * (a Wayland compositor's output on the X server, where the command's
  * window appears): the first read of it that has pixels neither black nor
  * as they were before the command started; WINDOW in the line is that one.
+ * The command is started as a desktop starts it, with no program between
+ * the probe and it: its environment is the probe's, less the variable that
+ * -U names; with -u it runs as that user and group (numbers).
  * Build: cc -O2 -o first_frame first_frame.c -lX11 */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -179,20 +183,27 @@ static int WaitForChild(void) {
 int main(int argc, char** argv) {
   double limitSeconds = 10;
   Window existing = None;
+  const char* user = NULL;
+  const char* unset = NULL;
   int first = 1;
   for (;;) {
     if (first + 1 < argc && strcmp(argv[first], "-t") == 0)
       limitSeconds = atof(argv[first + 1]);
     else if (first + 1 < argc && strcmp(argv[first], "-w") == 0)
       existing = (Window)strtoul(argv[first + 1], NULL, 0);
+    else if (first + 1 < argc && strcmp(argv[first], "-u") == 0)
+      user = argv[first + 1];
+    else if (first + 1 < argc && strcmp(argv[first], "-U") == 0)
+      unset = argv[first + 1];
     else
       break;
     first += 2;
   }
-  if (first >= argc) {
+  unsigned uid = 0, gid = 0;
+  if (first >= argc || (user && sscanf(user, "%u:%u", &uid, &gid) != 2)) {
     fprintf(stderr,
-            "usage: first_frame [-t SECONDS] [-w WINDOW] COMMAND "
-            "[ARGUMENTS...]\n");
+            "usage: first_frame [-t SECONDS] [-w WINDOW] [-u UID:GID] "
+            "[-U VARIABLE] COMMAND [ARGUMENTS...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -230,6 +241,13 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (user && (setgroups(0, NULL) != 0 || setgid((gid_t)gid) != 0 ||
+                 setuid((uid_t)uid) != 0)) {
+      fprintf(stderr, "first_frame: cannot become user %s: %s\n", user,
+              strerror(errno));
+      _exit(127);
+    }
+    if (unset) unsetenv(unset);
     execvp(argv[first], argv + first);
     fprintf(stderr, "first_frame: cannot run %s: %s\n", argv[first],
             strerror(errno));
