@@ -95,8 +95,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
-  echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
+cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lXext -lX11 || {
+  echo "peers: bench/first_frame.c did not build (libx11-dev, libxext-dev)" >&2
   exit 1
 }
 cc -O2 -o "$work/pointer_motion" "$here/bench/pointer_motion.c" -lXtst -lX11 || {

@@ -36,7 +36,7 @@ stop_helpers() {
 }
 trap end_window_check EXIT
 for probe in first_frame pointer_motion; do
-  cc -O2 -o "$work/$probe" "$here/bench/$probe.c" -lXtst -lX11 ||
+  cc -O2 -o "$work/$probe" "$here/bench/$probe.c" -lXtst -lXext -lX11 ||
     { echo "wayland_cpu: bench/$probe.c did not build (libx11-dev, libxtst-dev)"; exit 1; }
 done
 start_x_display ||
