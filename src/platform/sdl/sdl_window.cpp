@@ -210,16 +210,6 @@ SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
   return made;
 }
 
-// The smallest size is only a hint to the window manager, for the player's
-// resizing, and SDL asks the X server for the window's hints first: a
-// round trip that the first picture need not wait for.
-void SetMinimumSize() {
-  if (minimumSizeSet) return;
-  minimumSizeSet = true;
-  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
-                           present::PictureUnitHeight(aspect));
-}
-
 // The desktop's work area costs the X server a round trip: it is read only
 // when the window's size depends on it.
 int ChooseScale(int asked) {
@@ -254,6 +244,16 @@ bool OpenWindow(const WindowSettings& settings) {
   return Framebuffer() != nullptr;
 }
 
+// The smallest size is only a hint to the window manager, for the player's
+// resizing, and SDL asks the X server for the window's hints first: a
+// round trip that the first picture need not wait for.
+void FinishWindowSetUp() {
+  if (minimumSizeSet || !window) return;
+  minimumSizeSet = true;
+  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
+}
+
 void CloseWindow() {
   if (ownFramebuffer) CloseWaylandFramebuffer();
   ownFramebuffer = false;
@@ -280,7 +280,6 @@ bool PresentIfNeeded(bool busy) {
   }
   const bool whole = unsentWhole;
   if (!SendDrawn()) return false;
-  SetMinimumSize();
   // A whole picture (the first one, or one after the window lost what it
   // showed) holds back neither the next look nor the next present: the
   // first is the cleared screen, and what the game draws on it at start
