@@ -86,7 +86,10 @@ done
 pid=""
 watcher=""
 sound_server=""
+# Whatever failed, everything started here stops: a failing step in here
+# must not end the clean-up.
 cleanup() {
+  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
   [ -n "$sound_server" ] && kill "$sound_server" 2>/dev/null &&
