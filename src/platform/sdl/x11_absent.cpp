@@ -6,6 +6,7 @@ namespace host::sdl {
 
 int ConnectX11(SDL_Window*) { return -1; }
 bool X11EventsQueued() { return false; }
+void StopX11ExtendedMotion() {}
 bool OpenX11Framebuffer() { return false; }
 void CloseX11Framebuffer() {}
 SDL_Surface* X11Framebuffer() { return nullptr; }

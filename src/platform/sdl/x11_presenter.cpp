@@ -174,8 +174,11 @@ int ConnectX11(SDL_Window* sdlWindow) {
   display = info.info.x11.display;
   window = info.info.x11.window;
   owner = sdlWindow;
-  StopExtendedMotion();
   return ConnectionNumber(display);
+}
+
+void StopX11ExtendedMotion() {
+  if (display) StopExtendedMotion();
 }
 
 bool X11EventsQueued() { return display && QLength(display) > 0; }

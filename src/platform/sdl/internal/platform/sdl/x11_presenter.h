@@ -11,9 +11,13 @@
 namespace host::sdl {
 
 // The X connection's socket, to sleep on; -1 when the window is on no X
-// server. It also stops the pointer reports that SDL asks for from the
-// whole screen, which it needs only for a relative mouse.
+// server.
 int ConnectX11(SDL_Window* window);
+// Stops the pointer reports that SDL asks for through the input extension
+// (from the whole screen, and with every axis), in place of the window's
+// plain ones; three round trips, which the first picture need not wait
+// for.
+void StopX11ExtendedMotion();
 // Events that a reply or a flush read off the connection into the X
 // library's queue, where the socket no longer shows them.
 bool X11EventsQueued();
