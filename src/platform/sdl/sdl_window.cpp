@@ -225,10 +225,10 @@ void FindRefreshRate() {
 // The picture is scaled by our own code, so the window only needs a
 // framebuffer, not an OpenGL renderer, which would cost tens of MiB and a
 // tenth of a second at start and upload and draw the whole picture at
-// every present. On an X server ours waits for no round trip at a
-// present, as SDL's does (SDL's stays where ours cannot be made); on a
-// Wayland compositor, where SDL has no framebuffer but a renderer's, ours
-// does without one. A renderer of the player's choice (SDL_RENDER_DRIVER,
+// every present. On an X server ours need not wait for a round trip at
+// each present, as SDL's does (SDL's stays where ours cannot be made); on
+// a Wayland compositor, where SDL has no framebuffer but a renderer's,
+// ours does without one. A renderer of the player's choice (SDL_RENDER_DRIVER,
 // SDL_FRAMEBUFFER_ACCELERATION), or another window system, gets SDL's
 // usual framebuffer.
 void ChooseFramebuffer() {
