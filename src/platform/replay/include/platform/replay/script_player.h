@@ -77,7 +77,13 @@ class ScriptPlayer {
   void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
+  // Every wait point of the game comes through RunDueEvents and, but for a
+  // wait for input, through nothing else here; what takes a step off the
+  // script is kept out of them, so that a wait point with nothing due does
+  // not set up a step's frame.
   Outcome RunDueEvents();
+  bool DeliverFrontStep();
+  Outcome WaitForInput();
   void RunCheck(const script::Check& check, int line) const;
   void CheckStall() const;
 
