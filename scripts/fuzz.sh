@@ -63,8 +63,8 @@ run_target() {
   # comments): the input length its format can hold.
   local options=()
   if [ -f "$source/fuzz/fuzz_$name.options" ]; then
-    read -r -a options < <(sed 's/#.*//' "$source/fuzz/fuzz_$name.options" |
-      tr '\n' ' ')
+    # shellcheck disable=SC2207
+    options=($(sed 's/#.*//' "$source/fuzz/fuzz_$name.options"))
   fi
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$name-" \

@@ -31,7 +31,7 @@ ScaleTable ScaleTableFor(int level) {
   return table;
 }
 
-// Every `stride`th sample from the first through `table`.
+// Passes every `stride`th sample, from the first, through `table`.
 void ScaleSamples(std::uint8_t* samples, std::size_t count, std::size_t stride,
                   const ScaleTable& table) {
   for (std::size_t i = 0; i < count; i += stride)

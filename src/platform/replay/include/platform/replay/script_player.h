@@ -77,10 +77,10 @@ class ScriptPlayer {
   void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
-  // Every wait point of the game comes through RunDueEvents and, but for a
-  // wait for input, through nothing else here; what takes a step off the
-  // script is kept out of them, so that a wait point with nothing due does
-  // not set up a step's frame.
+  // Every wait point but a wait for input goes through Wait's short path to
+  // RunDueEvents, a pause a thousand times a second of machine time; taking
+  // a step off the script stays out of that path, so that a wait point with
+  // nothing due sets up no step's frame (which the sanitizers pay for).
   Outcome RunDueEvents();
   bool DeliverFrontStep();
   Outcome WaitForInput();
