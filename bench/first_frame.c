@@ -15,17 +15,23 @@
  * (a Wayland compositor's output on the X server, where the command's
  * window appears): the first read of it that has pixels neither black nor
  * as they were before the command started; WINDOW in the line is that one.
- * Build: cc -O2 -o first_frame first_frame.c -lX11 */
+ * The command is started as a desktop starts it, with no program between
+ * the probe and it: its environment is the probe's, less the variable that
+ * -U names; with -u it runs as that user and group (numbers).
+ * Build: cc -O2 -o first_frame first_frame.c -lXext -lX11 */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -121,13 +127,64 @@ static int MoreThanOneColour(XImage* image) {
   return 0;
 }
 
+/* A plain read sends the pixels through the connection: 2.4 ms for a
+ * 640 x 480 window here, 9.7 ms for a 1280 x 1024 one, while the server
+ * holds back the program's own requests; through shared memory the same
+ * reads take 0.6 ms. The segment holds a screenful. */
+static XShmSegmentInfo shared;
+static int sharedOpen = 0;
+
+static void OpenSharedReads(Display* display) {
+  const int screen = DefaultScreen(display);
+  if (!XShmQueryExtension(display)) return;
+  XImage* probe = XShmCreateImage(display, DefaultVisual(display, screen),
+                                  DefaultDepth(display, screen), ZPixmap, NULL,
+                                  &shared, DisplayWidth(display, screen),
+                                  DisplayHeight(display, screen));
+  if (!probe) return;
+  const size_t bytes = (size_t)probe->bytes_per_line * probe->height;
+  XFree(probe);
+  shared.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shared.shmid < 0) return;
+  shared.shmaddr = shmat(shared.shmid, NULL, 0);
+  shared.readOnly = False;
+  if (shared.shmaddr != (char*)-1 && XShmAttach(display, &shared)) {
+    XSync(display, False);
+    sharedOpen = 1;
+  }
+  /* Gone once both sides let go of it, however the probe ends. */
+  shmctl(shared.shmid, IPC_RMID, NULL);
+}
+
+/* Falls back to a plain read where the window's depth is not the screen's. */
+static XImage* ReadArea(Display* display, Window window, int x, int y,
+                        unsigned width, unsigned height) {
+  if (sharedOpen) {
+    const int screen = DefaultScreen(display);
+    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                    DefaultDepth(display, screen), ZPixmap,
+                                    shared.shmaddr, &shared, width, height);
+    if (image && XShmGetImage(display, window, image, x, y, AllPlanes))
+      return image;
+    if (image) XFree(image);
+  }
+  return XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+}
+
+static void Release(XImage* image) {
+  if (image->obdata)
+    XFree(image); /* the pixels are the shared segment's */
+  else
+    XDestroyImage(image);
+}
+
 static XImage* before = NULL; /* the -w window before the command */
 
 static XImage* ReadWhole(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return NULL;
-  return XGetImage(display, window, 0, 0, (unsigned)attributes.width,
-                   (unsigned)attributes.height, AllPlanes, ZPixmap);
+  return ReadArea(display, window, 0, 0, (unsigned)attributes.width,
+                  (unsigned)attributes.height);
 }
 
 static int ShowsANewFrame(Display* display, Window window) {
@@ -141,7 +198,7 @@ static int ShowsANewFrame(Display* display, Window window) {
         const unsigned long pixel = XGetPixel(now, x, y) & mask;
         shows = pixel != 0 && pixel != (XGetPixel(before, x, y) & mask);
       }
-  XDestroyImage(now);
+  Release(now);
   return shows;
 }
 
@@ -156,11 +213,11 @@ static int ShowsAFrame(Display* display, const Watched* w) {
   if (w->x + left + width > screenWidth) width = screenWidth - w->x - left;
   if (w->y + top + height > screenHeight) height = screenHeight - w->y - top;
   if (width <= 0 || height <= 0) return 0;
-  XImage* image = XGetImage(display, w->id, left, top, (unsigned)width,
-                            (unsigned)height, AllPlanes, ZPixmap);
+  XImage* image =
+      ReadArea(display, w->id, left, top, (unsigned)width, (unsigned)height);
   if (!image) return 0;
   const int shows = MoreThanOneColour(image);
-  XDestroyImage(image);
+  Release(image);
   return shows;
 }
 
@@ -179,20 +236,27 @@ static int WaitForChild(void) {
 int main(int argc, char** argv) {
   double limitSeconds = 10;
   Window existing = None;
+  const char* user = NULL;
+  const char* unset = NULL;
   int first = 1;
   for (;;) {
     if (first + 1 < argc && strcmp(argv[first], "-t") == 0)
       limitSeconds = atof(argv[first + 1]);
     else if (first + 1 < argc && strcmp(argv[first], "-w") == 0)
       existing = (Window)strtoul(argv[first + 1], NULL, 0);
+    else if (first + 1 < argc && strcmp(argv[first], "-u") == 0)
+      user = argv[first + 1];
+    else if (first + 1 < argc && strcmp(argv[first], "-U") == 0)
+      unset = argv[first + 1];
     else
       break;
     first += 2;
   }
-  if (first >= argc) {
+  unsigned uid = 0, gid = 0;
+  if (first >= argc || (user && sscanf(user, "%u:%u", &uid, &gid) != 2)) {
     fprintf(stderr,
-            "usage: first_frame [-t SECONDS] [-w WINDOW] COMMAND "
-            "[ARGUMENTS...]\n");
+            "usage: first_frame [-t SECONDS] [-w WINDOW] [-u UID:GID] "
+            "[-U VARIABLE] COMMAND [ARGUMENTS...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -206,6 +270,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "first_frame: cannot read window 0x%lx\n", existing);
     return 2;
   }
+  OpenSharedReads(display);
   if (existing == None) {
     XSetWindowBackground(display, root,
                          BlackPixel(display, DefaultScreen(display)));
@@ -230,6 +295,13 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (user && (setgroups(0, NULL) != 0 || setgid((gid_t)gid) != 0 ||
+                 setuid((uid_t)uid) != 0)) {
+      fprintf(stderr, "first_frame: cannot become user %s: %s\n", user,
+              strerror(errno));
+      _exit(127);
+    }
+    if (unset) unsetenv(unset);
     execvp(argv[first], argv + first);
     fprintf(stderr, "first_frame: cannot run %s: %s\n", argv[first],
             strerror(errno));

@@ -16,11 +16,16 @@
 # (640 x 480), near the peers' own window sizes, so that every window costs
 # the screenshots about the same; its start-up is measured once more with a
 # sound server running (PulseAudio on a private runtime folder), where the
-# sound device is opened only at the first sound, and, when the benchmark
-# runs as root, as a player (an unprivileged user of its own home), whose
-# X input method keeps the compose table parsed in the game's cache folder
-# (the display library keeps no such cache for root). Prints each run and
-# then the medians, with MORLEX's ratio to each peer.
+# sound device is opened only at the first sound. Every program is started
+# by the probe itself, as a desktop starts it (its environment is the
+# probe's). When the benchmark runs as root, both starts are measured
+# again as a player (an unprivileged user of its own home, morlex-player
+# and morlex-player-pulse), as players run the game: the display library
+# keeps the X input method's compose table parsed in the game's cache
+# folder for a player, never for root, who parses it at every start; the
+# root figures (morlex, morlex-pulse) stay, and the idle and motion runs
+# are root's. Prints each run and then the medians, with MORLEX's ratio to
+# each peer.
 #   bench/peers.sh [MORLEX_BINARY] [RUNS]
 # PEERS="xdemineur sgt-mines gnome-mines" names the peers to run ("" for
 # MORLEX alone). They come from Debian: scripts/setup.sh bench installs
@@ -45,19 +50,30 @@ done
 }
 work=$(mktemp -d)
 declare -A command=(
-  [morlex]="env SDL_AUDIODRIVER=dummy $morlex --scale=2"
-  [morlex-pulse]="env SDL_AUDIODRIVER=pulseaudio $morlex --scale=2"
+  [morlex]="$morlex --scale=2"
+  [morlex-pulse]="$morlex --scale=2"
   [xdemineur]=/usr/games/xdemineur
   [sgt-mines]=/usr/games/sgt-mines
   [gnome-mines]=/usr/games/gnome-mines
 )
+# The probe's environment and options for each program beyond the usual.
+declare -A environment=(
+  [morlex]=SDL_AUDIODRIVER=dummy
+  [morlex-pulse]=SDL_AUDIODRIVER=pulseaudio
+)
+declare -A probe_options=()
 programs=(morlex morlex-pulse)
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
-  programs+=(morlex-player)
-  command[morlex-player]="setpriv --reuid=65534 --regid=65534 --clear-groups \
-env HOME=$work/player XDG_CACHE_HOME=$work/player/.cache \
+if [ "$(id -u)" = 0 ]; then
+  programs+=(morlex-player morlex-player-pulse)
+  player="HOME=$work/player XDG_CACHE_HOME=$work/player/.cache \
 XDG_DATA_HOME=$work/player/.local/share XDG_CONFIG_HOME=$work/player/.config \
-XAUTHORITY=$work/player/x_authority SDL_AUDIODRIVER=dummy $morlex --scale=2"
+XAUTHORITY=$work/player/x_authority"
+  for name in morlex-player morlex-player-pulse; do
+    command[$name]="$morlex --scale=2"
+    probe_options[$name]="-u 65534:65534"
+  done
+  environment[morlex-player]="$player SDL_AUDIODRIVER=dummy"
+  environment[morlex-player-pulse]="$player SDL_AUDIODRIVER=pulseaudio"
 fi
 for peer in ${PEERS-xdemineur sgt-mines gnome-mines}; do
   if [ -x "${command[$peer]}" ]; then
@@ -70,7 +86,10 @@ done
 pid=""
 watcher=""
 sound_server=""
+# Whatever failed, everything started here stops: a failing step in here
+# must not end the clean-up.
 cleanup() {
+  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
   [ -n "$sound_server" ] && kill "$sound_server" 2>/dev/null &&
@@ -79,8 +98,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lX11 || {
-  echo "peers: bench/first_frame.c did not build (libx11-dev)" >&2
+cc -O2 -o "$work/first_frame" "$here/bench/first_frame.c" -lXext -lX11 || {
+  echo "peers: bench/first_frame.c did not build (libx11-dev, libxext-dev)" >&2
   exit 1
 }
 cc -O2 -o "$work/pointer_motion" "$here/bench/pointer_motion.c" -lXtst -lX11 || {
@@ -157,7 +176,8 @@ sweep() {
 launch() {
   local name=$1
   # shellcheck disable=SC2086
-  exec 3< <(exec "$work/first_frame" ${command[$name]} 2>"$work/$name.log")
+  exec 3< <(exec env ${environment[$name]-} "$work/first_frame" \
+    ${probe_options[$name]-} ${command[$name]} 2>"$work/$name.log")
   watcher=$!
   startup="" pid="" window=""
   read -r startup pid window <&3 || true
@@ -204,10 +224,10 @@ for run in $(seq "$runs"); do
   fi
   for name in "${order[@]}"; do
     launch "$name"
-    if [ "$name" = morlex-pulse ] || [ "$name" = morlex-player ]; then
+    if [[ $name == morlex-* ]]; then
       finish
       echo "$name $startup" >>"$results"
-      printf 'run %d %-12s start-up %6.3f s\n' "$run" "$name" "$startup"
+      printf 'run %d %-19s start-up %6.3f s\n' "$run" "$name" "$startup"
       continue
     fi
     sleep 2
@@ -237,7 +257,7 @@ for run in $(seq "$runs"); do
     fast_motion=$(cpu_percent_over "$pid" sweep 1000)
     finish
     echo "$name $startup $idle $motion $rss $fast_motion" >>"$results"
-    printf 'run %d %-12s start-up %6.3f s  idle %8.4f %%  motion %7.3f %% (1,000/s %7.3f %%)  peak RSS %6.1f MiB\n' \
+    printf 'run %d %-19s start-up %6.3f s  idle %8.4f %%  motion %7.3f %% (1,000/s %7.3f %%)  peak RSS %6.1f MiB\n' \
       "$run" "$name" "$startup" "$idle" "$motion" "$fast_motion" "$rss"
   done
 done
@@ -248,9 +268,9 @@ median() {  # name, column
 }
 echo
 echo "medians of $runs runs (CPU in % of one core):"
-printf '%-12s %10s %10s %10s %11s %10s\n' program start-up/s idle/% motion/% motion1000/% RSS/MiB
+printf '%-19s %10s %10s %10s %11s %10s\n' program start-up/s idle/% motion/% motion1000/% RSS/MiB
 for name in "${programs[@]}"; do
-  printf '%-12s %10s %10s %10s %11s %10s\n' "$name" "$(median "$name" 2)" \
+  printf '%-19s %10s %10s %10s %11s %10s\n' "$name" "$(median "$name" 2)" \
     "$(median "$name" 3)" "$(median "$name" 4)" "$(median "$name" 6)" \
     "$(median "$name" 5)"
 done
@@ -258,13 +278,16 @@ printf 'MORLEX idle at the sound question %s %%, title %s %%, menu %s %%, board 
   "$(median morlex-states 2)" "$(median morlex-states 3)" \
   "$(median morlex-states 4)" "$(median morlex-states 5)"
 echo
-echo "MORLEX / peer:"
+# The start-up that a player sees is the one compared.
+starter=morlex
+[[ " ${programs[*]} " == *" morlex-player "* ]] && starter="morlex-player"
+echo "MORLEX / peer (start-up: $starter):"
 for name in "${programs[@]}"; do
   case $name in morlex*) continue ;; esac
   ratio() {
-    awk -v a="$(median morlex "$1")" -v b="$(median "$name" "$1")" \
+    awk -v a="$(median "${2:-morlex}" "$1")" -v b="$(median "$name" "$1")" \
       'BEGIN {if (b > 0) printf "%.3f", a / b; else print "-"}'
   }
   printf '%-12s start-up %s  idle %s  motion %s (1,000/s %s)  RSS %s\n' "$name" \
-    "$(ratio 2)" "$(ratio 3)" "$(ratio 4)" "$(ratio 6)" "$(ratio 5)"
+    "$(ratio 2 "$starter")" "$(ratio 3)" "$(ratio 4)" "$(ratio 6)" "$(ratio 5)"
 done

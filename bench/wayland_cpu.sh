@@ -36,7 +36,7 @@ stop_helpers() {
 }
 trap end_window_check EXIT
 for probe in first_frame pointer_motion; do
-  cc -O2 -o "$work/$probe" "$here/bench/$probe.c" -lXtst -lX11 ||
+  cc -O2 -o "$work/$probe" "$here/bench/$probe.c" -lXtst -lXext -lX11 ||
     { echo "wayland_cpu: bench/$probe.c did not build (libx11-dev, libxtst-dev)"; exit 1; }
 done
 start_x_display ||
@@ -72,9 +72,12 @@ give_up() {
 }
 
 # Starts the game under the probe, which stays until it ends; sets game
-# and startup.
+# and startup. The probe starts the game itself, with the probe's own
+# environment and $1 (VARIABLE=VALUE) in it.
 launch() {
-  exec 3< <(exec "$work/first_frame" "$@" 2>"$work/out")
+  local setting=$1
+  shift
+  exec 3< <(exec env "$setting" "$work/first_frame" "$@" 2>"$work/out")
   watcher=$!
   startup="" game=""
   read -r startup game _ <&3 || true
@@ -88,12 +91,13 @@ measure_run() {
   local system=$1 question title menu board motion fast_motion threads rss
   if [ "$system" = wayland ]; then
     start_wayland_display || give_up "weston did not start" "$system"
-    launch -w "$(xwininfo -root -children |
-      awk '/"Weston Compositor/ { print $1; exit }')" \
-      "${on_wayland[@]}" "$morlex" --scale=2
+    # The probe reads Weston's output on the X server; the game is kept
+    # off it, as on_wayland keeps it.
+    launch SDL_VIDEODRIVER=wayland -U DISPLAY -w "$(xwininfo -root -children |
+      awk '/"Weston Compositor/ { print $1; exit }')" "$morlex" --scale=2
     find_wayland_window 20 640x480 || give_up "no window" "$system"
   else
-    launch env SDL_VIDEODRIVER=x11 "$morlex" --scale=2
+    launch SDL_VIDEODRIVER=x11 "$morlex" --scale=2
     await_game_window || give_up "no window" "$system"
     xdotool mousemove $((left + 8)) $((top + 8))
   fi

@@ -23,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cc -O2 -o "$work/first_frame" "$here/first_frame.c" -lX11 ||
+cc -O2 -o "$work/first_frame" "$here/first_frame.c" -lXext -lX11 ||
   { echo "window_startup: the probe did not build"; exit 1; }
 start_x_display || { echo "window_startup: no X server"; exit 1; }
 

@@ -17,7 +17,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libxtst-dev weston imagemagick sox valgrind pulseaudio
+  xvfb xauth xdotool x11-utils libxtst-dev libxext-dev weston imagemagick sox valgrind pulseaudio
   desktop-file-utils appstream man-db bsdextrautils python3 git
   debhelper lintian file
   emscripten chromium

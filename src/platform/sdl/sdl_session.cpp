@@ -66,6 +66,7 @@ class Window final : public session::LiveHost {
 
  private:
   void PumpEvents() {
+    sdl::FinishWindowSetUp();
     sdl::PumpEvents();
     lastPumpMicros = sdl::RealMicros();
   }

@@ -48,6 +48,7 @@ std::int64_t lastCheckMicros = 0;
 bool checkDeferred = false;
 
 bool desktopPointerShown = true;
+bool minimumSizeSet = false;
 
 // Pixels as the display gives them, 0xAARRGGBB, go straight in.
 bool TakesFramePixels(const SDL_Surface* surface) {
@@ -204,22 +205,26 @@ SDL_Window* MakeWindow(int width, int height, Uint32 flags) {
       SDL_CreateWindow("MORLEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        width, height, flags);
   if (!made) return nullptr;
-  SDL_SetWindowMinimumSize(made, present::PictureUnitWidth(aspect),
-                           present::PictureUnitHeight(aspect));
+  minimumSizeSet = false;
   FindWindowSystemConnection(made);
   return made;
+}
+
+// The desktop's work area costs the X server a round trip: it is read only
+// when the window's size depends on it.
+int ChooseScale(int asked) {
+  if (asked > 0) return asked;
+  SDL_Rect usable{0, 0, 1280, 960};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    SDL_GetDisplayBounds(0, &usable);
+  return present::LargestWholeScale(usable.w, usable.h, aspect);
 }
 
 }  // namespace
 
 bool OpenWindow(const WindowSettings& settings) {
   aspect = settings.aspect;
-  SDL_Rect usable{0, 0, 1280, 960};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    SDL_GetDisplayBounds(0, &usable);
-  const int scale = settings.scale > 0 ? settings.scale
-                                       : present::LargestWholeScale(
-                                             usable.w, usable.h, aspect);
+  const int scale = ChooseScale(settings.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const int width = present::PictureUnitWidth(aspect) * scale;
@@ -237,6 +242,16 @@ bool OpenWindow(const WindowSettings& settings) {
   if (!window) return false;
   FindRefreshRate();
   return Framebuffer() != nullptr;
+}
+
+// The smallest size is only a hint to the window manager, for the player's
+// resizing, and SDL asks the X server for the window's hints first: a
+// round trip that the first picture need not wait for.
+void FinishWindowSetUp() {
+  if (minimumSizeSet || !window) return;
+  minimumSizeSet = true;
+  SDL_SetWindowMinimumSize(window, present::PictureUnitWidth(aspect),
+                           present::PictureUnitHeight(aspect));
 }
 
 void CloseWindow() {

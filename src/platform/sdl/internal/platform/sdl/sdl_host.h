@@ -37,6 +37,9 @@ bool StartSession(const SessionOptions& options, std::string& error);
 
 // Window and presenting.
 bool OpenWindow(const WindowSettings& settings);
+// What the window's first picture need not wait for; done once, before the
+// window's first events are taken.
+void FinishWindowSetUp();
 void CloseWindow();
 // Presents the display when its picture changed or the window needs it;
 // true when something went to the window system. While the game is
