@@ -9,9 +9,11 @@
 
 namespace {
 
-// Every glyph pixel is a digit's value; left out of the coverage, as the
-// page's check is.
-__attribute__((no_sanitize("coverage"))) bool GlyphsAreDigits() {
+// Every glyph pixel is a digit's value; left out of the coverage and the
+// sanitizers, as the page's check is, and never inlined into the
+// instrumented caller, which would trace its comparisons after all.
+__attribute__((no_sanitize("coverage", "address", "undefined"), noinline)) bool
+GlyphsAreDigits() {
   const std::int16_t* pixels = &glyphTable[0][0][0];
   for (std::size_t i = 0; i < sizeof glyphTable / sizeof *pixels; ++i)
     if (pixels[i] < 0 || pixels[i] > 9) return false;

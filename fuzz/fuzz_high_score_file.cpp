@@ -15,7 +15,6 @@
 
 namespace {
 
-using support::EmptyFile;
 using support::Record;
 
 constexpr std::size_t kRecord = support::kScoreRecordBytes;
@@ -23,6 +22,12 @@ constexpr char kOkClick[] =
     "wait 0\nmove 216 144\nwait 0\npress left\nwait 0\nrelease\n";
 
 std::string ScoreFile() { return fuzz::DriveFile("morlex.hsc"); }
+
+// Built once: the expected files are worked out for every input.
+const std::string& EmptyFile() {
+  static const std::string empty = support::EmptyFile();
+  return empty;
+}
 
 std::int32_t StoredSeconds(const std::string& file, std::size_t at) {
   std::uint32_t seconds = 0;
@@ -42,7 +47,7 @@ std::string AfterWin(std::string file, int mines, float elapsed) {
   const std::int32_t stored = StoredSeconds(file, at);
   if (stored != 0 && !(static_cast<double>(elapsed) < stored)) return file;
   if (file.size() < at) {
-    const std::string empty = EmptyFile();
+    const std::string& empty = EmptyFile();
     const std::size_t whole = (file.size() + kRecord - 1) / kRecord * kRecord;
     file.resize(whole, '\0');
     file += empty.substr(whole, at - whole);

@@ -82,22 +82,33 @@ inline void RunScripted(std::string_view script,
   }
 }
 
-// The graphics screens as the start-up leaves them: the shipped font
-// loaded once and kept, the mouse driver set up, page 0 shown.
+// The graphics screens as the start-up leaves them: the shipped font and
+// the interrupt gateway loaded once and kept (loading them reads the same
+// bytes into the same globals every time), the mouse driver set up, page 0
+// shown.
 inline void StartScreens() {
   static std::int16_t shippedGlyphs[sizeof glyphTable / sizeof(std::int16_t)];
+  static std::uint8_t loadedStub[sizeof interruptStub];
+  static int stubDataLine = 0;
+  static std::size_t stubDataPosition = 0;
   static bool loaded = false;
   if (!loaded) {
     CopyShippedFile("MORLEX.FNT");
     dataPath = "C:\\";
     RunScripted("", LoadFont);
     std::memcpy(shippedGlyphs, glyphTable, sizeof glyphTable);
+    LoadInterruptStub();
+    std::memcpy(loadedStub, interruptStub, sizeof interruptStub);
+    stubDataLine = gatewayDataLine;
+    stubDataPosition = gatewayDataPosition;
     loaded = true;
   }
   std::memcpy(glyphTable, shippedGlyphs, sizeof glyphTable);
+  std::memcpy(interruptStub, loadedStub, sizeof interruptStub);
+  gatewayDataLine = stubDataLine;
+  gatewayDataPosition = stubDataPosition;
   dataPath = "C:\\";
   soundOn = 0;
-  LoadInterruptStub();
   MouseReset();
   SetMouseRangeX(0, 319);
   SetMouseRangeY(0, 200);
@@ -106,10 +117,12 @@ inline void StartScreens() {
 }
 
 // Every byte of page 0, where the screens draw, must stay a colour of the
-// palette. Left out of the coverage and the address checks, whose
-// per-pixel work would cost more than the game, and read eight pixels at a
-// time.
-__attribute__((no_sanitize("coverage", "address"))) inline bool
+// palette. The target's own check, left out of the coverage and the
+// sanitizers, whose per-pixel work would cost more than the game, and read
+// eight pixels at a time. Never inlined, which would bring the callers'
+// coverage into it.
+__attribute__((no_sanitize("coverage", "address", "undefined"),
+               noinline)) inline bool
 PageHoldsOnlyColours() {
   const std::uint8_t* pixels = pc::PagePixels(0);
   constexpr std::size_t kPixels = pc::kScreenWidth * pc::kScreenHeight;

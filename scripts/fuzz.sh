@@ -59,9 +59,16 @@ run_target() {
   if [ -d "$source/fuzz/corpus/$name" ]; then
     cp -n "$source/fuzz/corpus/$name"/* "$corpus"/ 2>/dev/null || true
   fi
+  # A target's own flags (fuzz/fuzz_NAME.options, one or more a line, #
+  # comments): the input length its format can hold.
+  local options=()
+  if [ -f "$source/fuzz/fuzz_$name.options" ]; then
+    # shellcheck disable=SC2207
+    options=($(sed 's/#.*//' "$source/fuzz/fuzz_$name.options"))
+  fi
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$name-" \
-    "$corpus" >"$log" 2>&1; then
+    "${options[@]}" "$corpus" >"$log" 2>&1; then
     local runs rate coverage
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

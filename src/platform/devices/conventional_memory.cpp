@@ -46,9 +46,10 @@ std::uint8_t* PhysicalMemory() {
 const std::uint8_t* PhysicalMemoryView() { return memory.data(); }
 
 void ResetConventionalMemory() {
+  // memset rather than a loop: under the fuzz targets' coverage
+  // instrumentation a loop stays a loop, byte by byte.
   if (dirtyStart < dirtyEnd)
-    std::fill(memory.begin() + static_cast<std::ptrdiff_t>(dirtyStart),
-              memory.begin() + static_cast<std::ptrdiff_t>(dirtyEnd), 0);
+    std::memset(memory.data() + dirtyStart, 0, dirtyEnd - dirtyStart);
   dirtyStart = kPhysicalMemoryBytes;
   dirtyEnd = 0;
   used.clear();

@@ -31,6 +31,13 @@ ScaleTable ScaleTableFor(int level) {
   return table;
 }
 
+// Passes every `stride`th sample, from the first, through `table`.
+void ScaleSamples(std::uint8_t* samples, std::size_t count, std::size_t stride,
+                  const ScaleTable& table) {
+  for (std::size_t i = 0; i < count; i += stride)
+    samples[i] = table[samples[i]];
+}
+
 }  // namespace
 
 SoundBlaster::SoundBlaster(DmaControllers& dma, std::uint16_t basePort,
@@ -230,11 +237,8 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
   if (channels == 1) {
     leftoverStereoByte_.clear();
     const int level = (left + right) / 2;
-    if (level != 15) {
-      const ScaleTable table = ScaleTableFor(level);
-      std::transform(block_.begin(), block_.end(), block_.begin(),
-                     [&table](std::uint8_t sample) { return table[sample]; });
-    }
+    if (level != 15)
+      ScaleSamples(block_.data(), block_.size(), 1, ScaleTableFor(level));
   } else {
     // Stereo output alternates left and right across blocks, so an odd block
     // leaves its last byte to start the next one.
@@ -245,11 +249,10 @@ void SoundBlaster::HandToHost(std::int64_t bytePeriodMicros) {
       leftoverStereoByte_.push_back(block_.back());
       block_.pop_back();
     }
-    const ScaleTable leftTable = ScaleTableFor(left);
-    const ScaleTable rightTable = ScaleTableFor(right);
-    for (std::size_t i = 0; i + 1 < block_.size(); i += 2) {
-      block_[i] = leftTable[block_[i]];
-      block_[i + 1] = rightTable[block_[i + 1]];
+    if (!block_.empty()) {
+      ScaleSamples(block_.data(), block_.size(), 2, ScaleTableFor(left));
+      ScaleSamples(block_.data() + 1, block_.size() - 1, 2,
+                   ScaleTableFor(right));
     }
   }
   const std::size_t frames = block_.size() / channels;

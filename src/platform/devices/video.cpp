@@ -8,16 +8,28 @@ namespace {
 
 constexpr int kPageBytes = kScreenWidth * kScreenHeight;
 std::array<std::array<std::uint8_t, kPageBytes>, kPageCount> pages;
+// A page that has not been handed out since it was cleared is still all
+// zero: a reset clears only what was drawn on, which keeps a reset per run
+// of the fuzz targets cheap.
+std::array<bool, kPageCount> pageTouched{};
 std::uint64_t pageHandOuts = 0;
 bool graphicsMode = false;
 int activePage = 0;
 int visiblePage = 0;
 
+void ClearPages() {
+  for (int page = 0; page < kPageCount; ++page) {
+    if (!pageTouched[page]) continue;
+    pages[page].fill(0);
+    pageTouched[page] = false;
+  }
+  ++pageHandOuts;
+}
+
 }  // namespace
 
 void ResetVideo() {
-  for (auto& page : pages) page.fill(0);
-  ++pageHandOuts;
+  ClearPages();
   graphicsMode = false;
   activePage = 0;
   visiblePage = 0;
@@ -25,8 +37,7 @@ void ResetVideo() {
 
 void SetGraphicsMode() {
   if (graphicsMode) return;
-  for (auto& page : pages) page.fill(0);
-  ++pageHandOuts;
+  ClearPages();
   graphicsMode = true;
   activePage = 0;
   visiblePage = 0;
@@ -44,6 +55,7 @@ int VisiblePage() { return visiblePage; }
 
 std::uint8_t* PagePixels(int page) {
   if (page < 0 || page >= kPageCount) page = 0;
+  pageTouched[page] = true;
   ++pageHandOuts;
   return pages[page].data();
 }

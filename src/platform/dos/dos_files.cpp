@@ -387,7 +387,10 @@ bool ReadLine(int number, std::string& line) {
   line.clear();
   dos::Handle* handle = dos::Find(number);
   if (handle == nullptr) return false;
-  std::array<char, 4096> chunk{};
+  // Lines are short: a chunk of a few of them at a time, so that reading a
+  // file line by line copies each byte about once rather than the rest of
+  // the file for every line.
+  std::array<char, 256> chunk{};
   std::int64_t position = handle->linePosition;
   bool any = false;
   while (true) {

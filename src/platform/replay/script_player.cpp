@@ -27,6 +27,11 @@ bool IsSetting(const script::Action& action) {
          std::holds_alternative<script::Env>(action);
 }
 
+[[noreturn]] __attribute__((noinline)) void ThrowStalled(std::int64_t micros) {
+  throw Stalled("no input wait for " + std::to_string(micros / 1000000) +
+                " s of machine time");
+}
+
 }  // namespace
 
 ReplayMismatch::ReplayMismatch(int lineNumber, const std::string& message)
@@ -88,9 +93,7 @@ void ScriptPlayer::SetStallLimit(double seconds) {
 
 void ScriptPlayer::CheckStall() const {
   if (nowMicros_ - lastInputMicros_ > stallLimitMicros_)
-    throw Stalled("no input wait for " +
-                  std::to_string((nowMicros_ - lastInputMicros_) / 1000000) +
-                  " s of machine time");
+    ThrowStalled(nowMicros_ - lastInputMicros_);
 }
 
 void ScriptPlayer::RunCheck(const script::Check& check, int line) const {
@@ -110,22 +113,27 @@ void ScriptPlayer::RunCheck(const script::Check& check, int line) const {
 ScriptPlayer::Outcome ScriptPlayer::RunDueEvents() {
   while (idleLeft_ == 0 && !steps_.empty() &&
          steps_.front().timing == Timing::At &&
-         steps_.front().micros <= nowMicros_) {
-    const script::Step step = std::move(steps_.front());
-    steps_.pop_front();
-    lastLine_ = step.line;
-    if (DeliverEvent(step.action)) return Outcome::WindowClosed;
-  }
+         steps_.front().micros <= nowMicros_)
+    if (DeliverFrontStep()) return Outcome::WindowClosed;
   return Outcome::Continue;
+}
+
+__attribute__((noinline)) bool ScriptPlayer::DeliverFrontStep() {
+  const script::Step step = std::move(steps_.front());
+  steps_.pop_front();
+  lastLine_ = step.line;
+  return DeliverEvent(step.action);
 }
 
 ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
                                          std::int64_t deadlineMicros) {
-  if (kind != host::WaitKind::Input) {
-    nowMicros_ = host::MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
-    CheckStall();
-    return RunDueEvents();
-  }
+  if (kind == host::WaitKind::Input) return WaitForInput();
+  nowMicros_ = host::MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
+  CheckStall();
+  return RunDueEvents();
+}
+
+__attribute__((noinline)) ScriptPlayer::Outcome ScriptPlayer::WaitForInput() {
   lastInputMicros_ = nowMicros_;
   if (idleLeft_ > 0) {
     --idleLeft_;

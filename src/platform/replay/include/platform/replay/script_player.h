@@ -77,7 +77,13 @@ class ScriptPlayer {
   void SetFeeder(std::function<void()> feeder) { feeder_ = std::move(feeder); }
 
  private:
+  // Every wait point but a wait for input goes through Wait's short path to
+  // RunDueEvents, a pause a thousand times a second of machine time; taking
+  // a step off the script stays out of that path, so that a wait point with
+  // nothing due sets up no step's frame (which the sanitizers pay for).
   Outcome RunDueEvents();
+  bool DeliverFrontStep();
+  Outcome WaitForInput();
   void RunCheck(const script::Check& check, int line) const;
   void CheckStall() const;
 
