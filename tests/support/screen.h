@@ -71,7 +71,7 @@ struct ScreenOptions {
   double startTimeOfDay = 36000.0;
   // The data directory's DOS path, for a test that makes its own; empty for
   // a fresh copy of the build's data files.
-  std::string dataPath;
+  std::string dataPath{};
   // False leaves the machine in text mode, where the title screen finds it.
   bool graphicsMode = true;
   // The colour of the picture the screen is drawn over; -1 leaves the page
