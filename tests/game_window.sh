@@ -57,6 +57,17 @@ expect "a covered cell of the new board, and where the menu was" \
 # mine, the cell turns black either way.
 click_pixel 284 164 3
 expect "the flag's pennant" "284,162,$red"
+# A fast mouse's moves all over the window, the last onto cell (27, 16),
+# and a few display refreshes later a press with no move of its own: the
+# press lands where the last move left the pointer, and flags that cell.
+moves=()
+for i in $(seq 200); do
+  moves+=(mousemove $((left + (i * 37) % width)) $((top + (i * 23) % height)))
+done
+# shellcheck disable=SC2046
+xdotool "${moves[@]}" mousemove $(picture_point 274 164) sleep 0.2 \
+  mousedown 3 sleep 0.05 mouseup 3
+expect "the pennant where the moves ended" "274,162,$red"
 click_pixel 24 24
 expect "the clicked cell" "21,21,$black"
 # Off the board the menu opens, unless the game was lost: then the result

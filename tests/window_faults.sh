@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real window when its machine turns against it: SIGTERM at the sound
 # question, SIGINT on the title page, SIGTERM after a click while the
-# dissolve plays its sounds, the window's connection killed on the menu,
-# and the X server killed under the running game. Each time the game must
-# end (a signal ends it as the close button does, with status 0; a lost
-# display with a message and a failure status), and the high-score file it
-# holds must be as it was, with nothing left beside it.
+# dissolve plays its sounds, SIGTERM while a fast mouse moves over the
+# menu, the window's connection killed on the menu, and the X server
+# killed under the running game. Each time the game must end (a signal
+# ends it as the close button does, with status 0; a lost display with a
+# message and a failure status), and the high-score file it holds must be
+# as it was, with nothing left beside it.
 # Called as: bash window_faults.sh <morlex binary> <build dir> <source dir>
 set -u
 morlex=$(realpath "$1")
@@ -78,6 +79,27 @@ await_screen 60 eval '! shows_title' || fail "the dissolve did not begin"
 click_pixel 100 64
 kill -TERM "$game"
 expect_end "SIGTERM after a click while the dissolve plays its sounds" 0
+
+# A fast mouse over the window sends moves on and on; the signal must not
+# wait for them to stop.
+mover=""
+stop_helpers() {
+  [ -n "$mover" ] && kill "$mover" 2>/dev/null && wait "$mover" 2>/dev/null
+  mover=""
+}
+start_game
+answer_question 2 || fail "the title page did not come"
+open_menu || fail "the menu did not come"
+moves=()
+for i in $(seq 200); do
+  moves+=(mousemove $((left + (i * 37) % width)) $((top + (i * 23) % height)))
+done
+while :; do xdotool "${moves[@]}"; done &
+mover=$!
+sleep 1
+kill -TERM "$game"
+expect_end "SIGTERM while a fast mouse moves over the menu" 0
+stop_helpers
 
 start_game
 answer_question 2 || fail "the title page did not come"

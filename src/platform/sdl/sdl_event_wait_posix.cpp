@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "platform/sdl/sdl_host.h"
@@ -18,6 +19,10 @@ constexpr std::int64_t kPreciseSleepMicros = 2000;
 
 int connection = -1;  // the X connection's socket; -1 elsewhere
 bool onWayland = false;
+bool signalled = false;
+
+// Whether a sleep's ppoll ended for a signal; `result` its return.
+bool Signalled(int result) { return result < 0 && errno == EINTR; }
 
 }  // namespace
 
@@ -31,6 +36,7 @@ void FindWindowSystemConnection(SDL_Window* window) {
 // and keeps time to the microsecond. A signal ends the sleep too, and the
 // next pump then hands SDL's quit event on.
 bool WaitForEvents(std::int64_t micros) {
+  signalled = false;
   if (micros <= 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
   if (TakePointerOnlyMoved()) {
     const std::int64_t gather =
@@ -39,7 +45,7 @@ bool WaitForEvents(std::int64_t micros) {
       // Only a signal ends this sleep early; the moves wait for the pump.
       const timespec timeout{static_cast<time_t>(gather / 1000000),
                              static_cast<long>(gather % 1000000 * 1000)};
-      ppoll(nullptr, 0, &timeout, nullptr);
+      signalled = Signalled(ppoll(nullptr, 0, &timeout, nullptr));
       return false;
     }
   }
@@ -60,7 +66,11 @@ bool WaitForEvents(std::int64_t micros) {
   pollfd socket{connection, POLLIN, 0};
   const timespec timeout{static_cast<time_t>(micros / 1000000),
                          static_cast<long>(micros % 1000000 * 1000)};
-  return ppoll(&socket, 1, &timeout, nullptr) == 0;
+  const int result = ppoll(&socket, 1, &timeout, nullptr);
+  signalled = Signalled(result);
+  return result == 0;
 }
+
+bool WaitEndedBySignal() { return signalled; }
 
 }  // namespace host::sdl

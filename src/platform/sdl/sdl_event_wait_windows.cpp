@@ -23,4 +23,6 @@ bool WaitForEvents(std::int64_t micros) {
   return os::WaitForThreadMessages(micros);
 }
 
+bool WaitEndedBySignal() { return false; }
+
 }  // namespace host::sdl

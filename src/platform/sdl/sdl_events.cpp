@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/present/typed_text.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/x11_presenter.h"
 #include "platform/session/session.h"
 
 namespace host::sdl {
@@ -25,6 +26,11 @@ int mouseButtons = 0;
 bool pointerMoving = false;
 // The last pump brought pointer moves, perhaps among other events.
 bool pointerMoved = false;
+// SDL's own pump runs at least this often, for what it does beside taking
+// the window's events: a signal becomes its quit event, a change of focus
+// is sent once it has settled.
+constexpr std::int64_t kLongestWithoutSdlPumpMicros = 100000;
+std::int64_t lastSdlPumpMicros = 0;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
 struct ExtendedKey {
@@ -160,6 +166,21 @@ void WindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// A moving mouse's moves, when nothing else came with them, are taken
+// straight from the X library's queue: SDL's pump would read the
+// connection three times more and take each move through its own dispatch.
+bool TakePointerMovesAlone() {
+  if (WaitEndedBySignal() ||
+      RealMicros() - lastSdlPumpMicros >= kLongestWithoutSdlPumpMicros ||
+      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    return false;
+  int windowX = 0, windowY = 0;
+  if (!TakeX11PointerMoves(windowX, windowY)) return false;
+  MovePointer(windowX, windowY);
+  pointerMoved = pointerMoving = true;
+  return true;
+}
+
 }  // namespace
 
 bool HandleEvent(const SDL_Event& event) {
@@ -209,7 +230,10 @@ bool HandleEvent(const SDL_Event& event) {
 // counts, where the pointer is now; a button carries its own position, and
 // the moves before it go first.
 void PumpEvents() {
+  if (TakePointerMovesAlone()) return;
+  ReturnX11PointerMove();
   SDL_PumpEvents();
+  lastSdlPumpMicros = RealMicros();
   SDL_Event event;
   bool moved = false, other = false;
   pointerMoved = false;

@@ -6,6 +6,8 @@ namespace host::sdl {
 
 int ConnectX11(SDL_Window*) { return -1; }
 bool X11EventsQueued() { return false; }
+bool TakeX11PointerMoves(int&, int&) { return false; }
+void ReturnX11PointerMove() {}
 void StopX11ExtendedMotion() {}
 bool OpenX11Framebuffer() { return false; }
 void CloseX11Framebuffer() {}

@@ -5,7 +5,8 @@
 // moves. Here a present then goes out without waiting, and the picture is
 // drawn into again only once the server has read it: any event or reply
 // that the server sends after it says so, and a moving pointer's next
-// move always has by then.
+// move always has by then. A moving pointer's reports are taken here too,
+// ahead of SDL's pump, when they come alone.
 #include "platform/sdl/x11_presenter.h"
 
 #include <SDL_syswm.h>
@@ -44,6 +45,10 @@ Picture* shown = nullptr;
 unsigned long sentSerial = 0;
 bool sentUnread = false;
 bool attachRefused = false;
+// The last pointer move that SDL's pump has not seen, taken from the queue
+// ahead of it.
+XEvent unseenMove{};
+bool moveUnseen = false;
 
 // Takes `evtypes` out of what this client asks for at `target` of the
 // input extension's events, for every device.
@@ -182,6 +187,42 @@ void StopX11ExtendedMotion() {
 }
 
 bool X11EventsQueued() { return display && QLength(display) > 0; }
+
+// The connection is read once, when the queue has no more to give: the
+// display library reads only into an empty queue, and a reply's round trip
+// (the present's) may have left moves in it.
+bool TakeX11PointerMoves(int& windowX, int& windowY) {
+  if (!display) return false;
+  bool read = false, moved = false;
+  for (;;) {
+    while (QLength(display) > 0) {
+      XEvent event;
+      XPeekEvent(display, &event);
+      if (event.type != MotionNotify || event.xmotion.window != window) {
+        // What came after the moves goes through SDL's pump, behind them.
+        ReturnX11PointerMove();
+        return false;
+      }
+      XNextEvent(display, &unseenMove);
+      moveUnseen = moved = true;
+    }
+    if (read) break;
+    XEventsQueued(display, QueuedAfterReading);
+    read = true;
+  }
+  if (!moved) return false;
+  windowX = unseenMove.xmotion.x;
+  windowY = unseenMove.xmotion.y;
+  return true;
+}
+
+// SDL places a button's press where its own pointer last was, so it gets
+// the pointer's last move before anything else.
+void ReturnX11PointerMove() {
+  if (!moveUnseen) return;
+  XPutBackEvent(display, &unseenMove);
+  moveUnseen = false;
+}
 
 bool OpenX11Framebuffer() {
   if (!display || gc) return gc != nullptr;

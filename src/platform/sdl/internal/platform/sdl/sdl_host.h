@@ -74,6 +74,9 @@ bool HandleEvent(const SDL_Event& event);
 // sdl_event_wait_windows.cpp).
 void FindWindowSystemConnection(SDL_Window* window);
 bool WaitForEvents(std::int64_t micros);
+// Whether the last wait ended for a signal, which SDL's own pump turns into
+// its quit event.
+bool WaitEndedBySignal();
 // Whether the last pump brought pointer moves alone, which the next wait
 // lets gather until the next display refresh; asking clears it.
 bool TakePointerOnlyMoved();
