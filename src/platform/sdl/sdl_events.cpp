@@ -27,9 +27,10 @@ bool pointerMoving = false;
 // The last pump brought pointer moves, perhaps among other events.
 bool pointerMoved = false;
 // SDL's own pump runs at least this often, for what it does beside taking
-// the window's events: a signal becomes its quit event, a change of focus
-// is sent once it has settled.
-constexpr std::int64_t kLongestWithoutSdlPumpMicros = 100000;
+// the window's events: a signal that came while the game was not asleep
+// becomes its quit event, its input method and screen saver are looked
+// after.
+constexpr std::int64_t kLongestWithoutSdlPumpMicros = 250000;
 std::int64_t lastSdlPumpMicros = 0;
 
 // Extended keys reach DOS programs as a zero byte and the key's scan code.
@@ -167,17 +168,19 @@ void WindowEvent(const SDL_WindowEvent& event) {
 }
 
 // A moving mouse's moves, when nothing else came with them, are taken
-// straight from the X library's queue: SDL's pump would read the
-// connection three times more and take each move through its own dispatch.
+// straight from the X library's queue, and so is the news that nothing
+// came: SDL's pump would read the connection twice more and take each move
+// through its own dispatch.
 bool TakePointerMovesAlone() {
   if (WaitEndedBySignal() ||
       RealMicros() - lastSdlPumpMicros >= kLongestWithoutSdlPumpMicros ||
       SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
     return false;
+  bool moved = false;
   int windowX = 0, windowY = 0;
-  if (!TakeX11PointerMoves(windowX, windowY)) return false;
-  MovePointer(windowX, windowY);
-  pointerMoved = pointerMoving = true;
+  if (!TakeX11PointerMoves(moved, windowX, windowY)) return false;
+  if (moved) MovePointer(windowX, windowY);
+  pointerMoved = pointerMoving = moved;
   return true;
 }
 

@@ -6,7 +6,10 @@ namespace host::sdl {
 
 int ConnectX11(SDL_Window*) { return -1; }
 bool X11EventsQueued() { return false; }
-bool TakeX11PointerMoves(int&, int&) { return false; }
+bool TakeX11PointerMoves(bool& moved, int&, int&) {
+  moved = false;
+  return false;
+}
 void ReturnX11PointerMove() {}
 void StopX11ExtendedMotion() {}
 bool OpenX11Framebuffer() { return false; }

@@ -191,9 +191,10 @@ bool X11EventsQueued() { return display && QLength(display) > 0; }
 // The connection is read once, when the queue has no more to give: the
 // display library reads only into an empty queue, and a reply's round trip
 // (the present's) may have left moves in it.
-bool TakeX11PointerMoves(int& windowX, int& windowY) {
+bool TakeX11PointerMoves(bool& moved, int& windowX, int& windowY) {
+  moved = false;
   if (!display) return false;
-  bool read = false, moved = false;
+  bool read = false;
   for (;;) {
     while (QLength(display) > 0) {
       XEvent event;
@@ -210,9 +211,10 @@ bool TakeX11PointerMoves(int& windowX, int& windowY) {
     XEventsQueued(display, QueuedAfterReading);
     read = true;
   }
-  if (!moved) return false;
-  windowX = unseenMove.xmotion.x;
-  windowY = unseenMove.xmotion.y;
+  if (moved) {
+    windowX = unseenMove.xmotion.x;
+    windowY = unseenMove.xmotion.y;
+  }
   return true;
 }
 

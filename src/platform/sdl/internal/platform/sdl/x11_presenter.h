@@ -22,10 +22,11 @@ void StopX11ExtendedMotion();
 // library's queue, where the socket no longer shows them.
 bool X11EventsQueued();
 // Reads what the connection has and takes the window's pointer moves from
-// the head of the X library's queue, for a pump that SDL's need not follow;
-// true, with the last move's place in the window, when they were all that
-// came. Otherwise what came goes to SDL's pump, the last move taken first.
-bool TakeX11PointerMoves(int& windowX, int& windowY);
+// the head of the X library's queue, for a pump that SDL's need not follow:
+// true when nothing else came, with `moved` and the last move's place in
+// the window. Otherwise what came goes to SDL's pump, the last move taken
+// first.
+bool TakeX11PointerMoves(bool& moved, int& windowX, int& windowY);
 // Before SDL's pump: the last move taken, if SDL has not seen it, goes in
 // front of the queue, so that SDL knows where the pointer is.
 void ReturnX11PointerMove();
