@@ -184,6 +184,28 @@ TEST_F(Headless, ALoopThatNeverWaitsForInputStalls) {
   EXPECT_LT(host::NowMicros(), 2'100'000);
 }
 
+// The fuzz targets' step: a pause ends at its second read of the clock
+// while nothing is timed to arrive, and an event timed `at T` still
+// arrives at T, the clock moving 1 ms a read until then.
+TEST_F(Headless, AnIdleClockStepPassesOnlyWhileNoEventIsTimed) {
+  headless::Player().SetIdleClockStep(4'000'000);
+  const float start = pc::TimeOfDay();
+  while (!(start + 3.0f < pc::TimeOfDay())) {
+  }
+  EXPECT_EQ(headless::CountedWaits().clock, 2);
+  EXPECT_EQ(host::NowMicros(), 8'000'000);
+
+  headless::LoadScript("move 10 20 at 8.0025\nwait 1\n");
+  pc::TimeOfDay();
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 8'002'000);
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 8'003'000);
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 12'003'000);
+  EXPECT_EQ(PollMouse(), (MouseState{20, 20, 0}));
+}
+
 TEST_F(Headless, QueuedAudioIsCapturedWithItsMachineTime) {
   const std::uint8_t samples[] = {128, 130, 126, 128};
   headless::AdvanceMicros(5000);
