@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/delay.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -189,9 +190,7 @@ TEST_F(Headless, ALoopThatNeverWaitsForInputStalls) {
 // arrives at T, the clock moving 1 ms a read until then.
 TEST_F(Headless, AnIdleClockStepPassesOnlyWhileNoEventIsTimed) {
   headless::Player().SetIdleClockStep(4'000'000);
-  const float start = pc::TimeOfDay();
-  while (!(start + 3.0f < pc::TimeOfDay())) {
-  }
+  Delay(3.0f);
   EXPECT_EQ(headless::CountedWaits().clock, 2);
   EXPECT_EQ(host::NowMicros(), 8'000'000);
 
