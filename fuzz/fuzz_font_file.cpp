@@ -25,6 +25,7 @@ GlyphsAreDigits() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::FreshMachine();
+  fuzz::LetPausesPassAtOnce();
   fuzz::WriteDriveFile("MORLEX.FNT", data, size);
   dataPath = "C:\\";
   bool loaded = false;

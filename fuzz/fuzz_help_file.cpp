@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::FreshMachine();
+  fuzz::LetPausesPassAtOnce();
   fuzz::StartScreens();
   fuzz::WriteDriveFile("MORLEX.DSC", data, size);
   bool returned = false;

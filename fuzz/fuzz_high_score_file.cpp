@@ -64,6 +64,7 @@ std::string AfterWin(std::string file, int mines, float elapsed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   fuzz::FreshMachine();
+  fuzz::LetPausesPassAtOnce();
   fuzz::StartScreens();
   fuzz::WriteDriveFile("morlex.hsc", data, size);
   const std::string given(reinterpret_cast<const char*>(data), size);

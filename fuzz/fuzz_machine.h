@@ -53,6 +53,14 @@ inline void FreshMachine() {
   pc::SetOverlayDirectory("");
 }
 
+// For the targets that time no input to arrive during a pause and play no
+// sound: a busy pause's reads of the clock move it on by more than the
+// game's longest pause (3 s), so that the pause ends at its second read
+// rather than its thousandth. Its code runs as ever.
+inline void LetPausesPassAtOnce() {
+  host::headless::Player().SetIdleClockStep(4'000'000);
+}
+
 inline void WriteDriveFile(const std::string& name, const void* bytes,
                            std::size_t size) {
   pc::memory_drive::Write(

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/delay.h"
 #include "platform/devices/devices.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -182,6 +183,26 @@ TEST_F(Headless, ALoopThatNeverWaitsForInputStalls) {
   EXPECT_THROW(spinForever(), headless::Stalled);
   EXPECT_GT(host::NowMicros(), 2'000'000);
   EXPECT_LT(host::NowMicros(), 2'100'000);
+}
+
+// The fuzz targets' step: a pause ends at its second read of the clock
+// while nothing is timed to arrive, and an event timed `at T` still
+// arrives at T, the clock moving 1 ms a read until then.
+TEST_F(Headless, AnIdleClockStepPassesOnlyWhileNoEventIsTimed) {
+  headless::Player().SetIdleClockStep(4'000'000);
+  Delay(3.0f);
+  EXPECT_EQ(headless::CountedWaits().clock, 2);
+  EXPECT_EQ(host::NowMicros(), 8'000'000);
+
+  headless::LoadScript("move 10 20 at 8.0025\nwait 1\n");
+  pc::TimeOfDay();
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 8'002'000);
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 8'003'000);
+  pc::TimeOfDay();
+  EXPECT_EQ(host::NowMicros(), 12'003'000);
+  EXPECT_EQ(PollMouse(), (MouseState{20, 20, 0}));
 }
 
 TEST_F(Headless, QueuedAudioIsCapturedWithItsMachineTime) {

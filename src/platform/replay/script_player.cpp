@@ -128,6 +128,12 @@ __attribute__((noinline)) bool ScriptPlayer::DeliverFrontStep() {
 ScriptPlayer::Outcome ScriptPlayer::Wait(host::WaitKind kind,
                                          std::int64_t deadlineMicros) {
   if (kind == host::WaitKind::Input) return WaitForInput();
+  if (kind == host::WaitKind::Clock && idleClockStepMicros_ > 0 &&
+      (steps_.empty() || steps_.front().timing != Timing::At)) {
+    nowMicros_ += idleClockStepMicros_;
+    CheckStall();
+    return Outcome::Continue;
+  }
   nowMicros_ = host::MachineTimeAfterWait(kind, deadlineMicros, nowMicros_);
   CheckStall();
   return RunDueEvents();

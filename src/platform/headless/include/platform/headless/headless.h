@@ -2,7 +2,9 @@
 // (platform/replay/script_player.h tells its rules, platform/replay/script.h
 // the script format) on a virtual machine clock that moves only by these
 // rules:
-//   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms.
+//   - Wait(Clock) (a busy pause reading the time of day) advances it 1 ms,
+//     or by the player's idle clock step when one is set and no step timed
+//     `at T` waits (ScriptPlayer::SetIdleClockStep).
 //   - Wait(Device, deadline) jumps to the deadline (1 ms when there is none
 //     or it has passed).
 //   - Wait(Input) (the game waits for the player) runs the script: it first

@@ -65,6 +65,11 @@ class ScriptPlayer {
   void SetTimeOfDay(double seconds);
   void AdvanceMicros(std::int64_t micros) { nowMicros_ += micros; }
   void SetStallLimit(double seconds);
+  // How far a busy pause's read of the clock moves it while no step timed
+  // `at T` waits, when no input can arrive during the pause: a step longer
+  // than the pause ends it in two reads. 0 (after Reset) keeps the 1 ms of
+  // machine_time.h.
+  void SetIdleClockStep(std::int64_t micros) { idleClockStepMicros_ = micros; }
 
   Outcome Wait(host::WaitKind kind, std::int64_t deadlineMicros);
   // The program has ended, or a `close` step was run: runs the checks that
@@ -91,6 +96,7 @@ class ScriptPlayer {
   double startTimeOfDay_ = 36000.0;
   std::int64_t lastInputMicros_ = 0;
   std::int64_t stallLimitMicros_ = 600'000'000;
+  std::int64_t idleClockStepMicros_ = 0;
   std::deque<script::Step> steps_;
   std::int64_t idleLeft_ = 0;
   int lastLine_ = 0;
